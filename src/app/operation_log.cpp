@@ -1,0 +1,18 @@
+#include "app/operation_log.h"
+
+#include "app/time_text.h"
+#include "platform/log_port.h"
+
+namespace vk {
+
+void OperationLog::AppendLog(const std::string& message, bool withTimeStamp) {
+  if (box_.LogByteLength() > kLogLimitBytes) box_.SetLogText({});
+  std::string line;
+  if (withTimeStamp) line = FormatTimeText(clock_, 1, 3) + " >>> ";
+  line += message;
+  line += "\r\n";
+  box_.AppendLogText(line);
+  box_.ScrollLogToBottom();
+}
+
+}  // namespace vk

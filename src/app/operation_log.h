@@ -1,0 +1,27 @@
+#pragma once
+// The operation log: one line per call, normally behind a time stamp.
+
+#include <cstddef>
+#include <string>
+
+namespace vk {
+
+class ClockPort;
+class LogPort;
+
+inline constexpr std::size_t kLogLimitBytes = 20000;
+
+class OperationLog {
+ public:
+  OperationLog(LogPort& box, ClockPort& clock) : box_(box), clock_(clock) {}
+
+  // message is GBK. The log is emptied first when it already holds more than
+  // kLogLimitBytes bytes; it is never cut line by line.
+  void AppendLog(const std::string& message, bool withTimeStamp = true);
+
+ private:
+  LogPort& box_;
+  ClockPort& clock_;
+};
+
+}  // namespace vk

@@ -1,0 +1,48 @@
+#include "app/reference_lists.h"
+
+#include "app/app.h"
+#include "app/encoding.h"
+#include "app/region_table.h"
+#include "app/text_routines.h"
+#include "check/check_lock.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kMaxQueryLines = 1000;
+
+std::string FetchFromInfoServer(App& app, const char* path) {
+  if (app.settings.infoServerUrl.empty() || !app.httpGet) return {};
+  return app.httpGet(app.settings.infoServerUrl + path);
+}
+
+}  // namespace
+
+void LoadReferenceLists(const std::shared_ptr<App>& app) {
+  CreateCheckLock();
+
+  MainWindowPort& window = app->Window();
+  for (const std::string& region : RegionEntries()) window.AddRegionItem(region);
+  window.SelectRegionItem(0);
+
+  app->Portals().Replace(PortalUrlsFromTable(BuildPortalTable(app->settings.portalHosts)));
+
+  OperationLog& log = app->Log();
+  log.AppendLog(std::string(41, '-'), false);
+  // The announcement comes as GBK text.
+  log.AppendLog(FetchFromInfoServer(*app, "/GetText.php"), false);
+  log.AppendLog(Gbk("----实际以官方查询为准，数据仅供参考-----"), false);
+
+  int lineCount = TextToInt(FetchFromInfoServer(*app, "/GetLine.php"));
+  // A broken server must not be able to bury the window under millions of items.
+  if (lineCount > kMaxQueryLines) lineCount = kMaxQueryLines;
+  for (int n = 1; n <= lineCount; ++n) window.AddLineItem(Gbk("   线路[ ") + IntToText(n) + " ]");
+  if (lineCount > 0) window.SelectLineItem(0);
+
+  window.SetLabelText(WindowLabel::Announcement, app->noticeText);
+
+  for (const std::string& note : app->settingsNotes) log.AppendLog(note);
+}
+
+}  // namespace vk

@@ -1,0 +1,109 @@
+#include "app/settings.h"
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "app/encoding.h"
+
+namespace vk {
+
+namespace {
+
+const char* const kDefaultPortalPrefixes[kRegionCount] = {
+    "bj",  "tj",  "he",  "sx",  "nm",  "ln",  "jl",  "hl",  "sh",  "nkg", "wux",
+    "xuz", "czx", "szv", "ntg", "lyg", "has", "ynz", "yzo", "zhe", "tzs", "suq",
+    "hgh", "ngb", "wnz", "jix", "hzh", "sxg", "jha", "quz", "zos", "tzz", "lss",
+    "ah",  "fj",  "jx",  "sd",  "ha",  "hb",  "hn",  "gd",  "gx",  "hi",  "cq",
+    "sc",  "gz",  "yn",  "xz",  "sn",  "gs",  "qh",  "nx",  "xj"};
+
+const char* const kInfoServerKey = "infoServerUrl";
+const char* const kPortalHostsKey = "portalHosts";
+
+std::string IgnoredNote(const std::string& what) {
+  return Gbk("设置项 ") + what + Gbk(" 无效，已忽略，使用默认值");
+}
+
+}  // namespace
+
+Settings DefaultSettings() {
+  Settings s;
+  for (const char* prefix : kDefaultPortalPrefixes) s.portalHosts.push_back(std::string(prefix) + ".122.gov.cn");
+  return s;
+}
+
+bool IsValidHostName(std::string_view host) {
+  if (host.empty() || host.size() > 253) return false;
+  std::size_t colon = host.find(':');
+  std::string_view name = host.substr(0, colon);
+  if (name.empty() || name.front() == '.' || name.front() == '-') return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    if (!ok) return false;
+  }
+  if (colon == std::string_view::npos) return true;
+  std::string_view port = host.substr(colon + 1);
+  if (port.empty() || port.size() > 5) return false;
+  for (char c : port) if (c < '0' || c > '9') return false;
+  return std::atoi(std::string(port).c_str()) <= 65535;
+}
+
+bool IsValidServerUrl(std::string_view url) {
+  for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    if (url.substr(0, scheme.size()) == scheme) return IsValidHostName(url.substr(scheme.size()));
+  }
+  return false;
+}
+
+SettingsReadResult ParseSettings(std::string_view jsonUtf8) {
+  SettingsReadResult result{DefaultSettings(), {}};
+  nlohmann::json doc = nlohmann::json::parse(jsonUtf8, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    result.ignoredNotes.push_back(Gbk("设置文件无法读取，已全部使用默认值"));
+    return result;
+  }
+
+  if (auto it = doc.find(kInfoServerKey); it != doc.end()) {
+    if (it->is_string() && (it->get_ref<const std::string&>().empty() || IsValidServerUrl(it->get_ref<const std::string&>())))
+      result.settings.infoServerUrl = it->get<std::string>();
+    else
+      result.ignoredNotes.push_back(IgnoredNote(kInfoServerKey));
+  }
+
+  if (auto it = doc.find(kPortalHostsKey); it != doc.end()) {
+    if (!it->is_array()) {
+      result.ignoredNotes.push_back(IgnoredNote(kPortalHostsKey));
+    } else {
+      for (std::size_t i = 0; i < it->size() && i < static_cast<std::size_t>(kRegionCount); ++i) {
+        const auto& host = (*it)[i];
+        if (host.is_string() && IsValidHostName(host.get_ref<const std::string&>()))
+          result.settings.portalHosts[i] = host.get<std::string>();
+        else
+          result.ignoredNotes.push_back(IgnoredNote(std::string(kPortalHostsKey) + "[" + std::to_string(i) + "]"));
+      }
+      if (it->size() > static_cast<std::size_t>(kRegionCount))
+        result.ignoredNotes.push_back(IgnoredNote(std::string(kPortalHostsKey) + Gbk(" 多余的条目")));
+    }
+  }
+  return result;
+}
+
+std::string SerializeSettings(const Settings& settings) {
+  nlohmann::ordered_json doc;
+  doc[kInfoServerKey] = settings.infoServerUrl;
+  doc[kPortalHostsKey] = settings.portalHosts;
+  return doc.dump(2) + "\n";
+}
+
+std::string SettingsFilePath() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    base = std::string(home) + "/.config";
+  } else {
+    return {};
+  }
+  return base + "/velkarin/settings.json";
+}
+
+}  // namespace vk

@@ -1,0 +1,38 @@
+#pragma once
+// The user's settings: one JSON file (UTF-8) in the user's configuration folder.
+// A missing file means the defaults; a damaged file or a bad entry never stops
+// the program: the entry keeps its default and a note says which was ignored.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk {
+
+inline constexpr int kRegionCount = 53;
+
+struct Settings {
+  // Scheme and host of the information server, no path; empty = none configured.
+  std::string infoServerUrl;
+  // Host names of the regional portals in region order (kRegionCount of them).
+  std::vector<std::string> portalHosts;
+};
+
+Settings DefaultSettings();
+
+struct SettingsReadResult {
+  Settings settings;
+  std::vector<std::string> ignoredNotes;  // GBK, one line per ignored entry, for the log
+};
+
+SettingsReadResult ParseSettings(std::string_view jsonUtf8);
+std::string SerializeSettings(const Settings& settings);
+
+// The settings file's path: $XDG_CONFIG_HOME/velkarin/settings.json, or under
+// ~/.config when that variable is unset. Empty when neither can be found.
+std::string SettingsFilePath();
+
+bool IsValidHostName(std::string_view host);
+bool IsValidServerUrl(std::string_view url);
+
+}  // namespace vk

@@ -1,0 +1,9 @@
+#include "app/working_set.h"
+
+#include "platform/system_port.h"
+
+namespace vk {
+
+void TrimWorkingSet(SystemPort& system) { system.ReleaseFreeMemory(); }
+
+}  // namespace vk

@@ -1,0 +1,51 @@
+#pragma once
+// What the logic may do to the main window. Every text is GBK. Callable from any
+// thread: an implementation carries the call over to the window's own thread.
+
+#include <string>
+#include <vector>
+
+namespace vk {
+
+enum class WindowLabel {
+  Remaining,     // 透明标签_剩余
+  Available,     // 透明标签_可用
+  Announcement,  // 透明标签_公告
+};
+
+enum class WindowButton {
+  OpenRegionPortal,   // 按钮1 "跳转该地区"
+  CollectOverdue,     // 按钮2 "采集逾期"
+  CollectSegments,    // 按钮3 "采集号段"
+  FilterPlates,       // 超级按钮_筛选号牌
+  StartCheck,         // 超级按钮_开始查询
+  StopCheck,          // 超级按钮_停止查询
+  ExportUnticked,     // 超级按钮_导出号牌
+};
+
+enum class WindowControl {
+  AnnouncementGroup,  // 分组框1
+};
+
+class MainWindowPort {
+ public:
+  virtual ~MainWindowPort() = default;
+
+  // Region box 组合框1.
+  virtual void AddRegionItem(const std::string& text) = 0;
+  virtual void SelectRegionItem(int index) = 0;
+  virtual int RegionSelectedIndex() = 0;  // -1 when none
+  virtual std::string RegionItemText(int index) = 0;  // empty when out of range
+
+  // Line box 组合框2.
+  virtual void AddLineItem(const std::string& text) = 0;
+  virtual void SelectLineItem(int index) = 0;
+  virtual int LineSelectedIndex() = 0;  // -1 when none
+
+  virtual void SetLabelText(WindowLabel label, const std::string& text) = 0;
+  virtual void SetButtonDisabled(WindowButton button, bool disabled) = 0;
+  virtual void SetControlVisible(WindowControl control, bool visible) = 0;
+  virtual void SetCurrentPage(int page) = 0;  // page of 选择夹2
+};
+
+}  // namespace vk

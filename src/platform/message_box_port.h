@@ -1,0 +1,26 @@
+#pragma once
+// Message boxes. Button and icon values are the classic ones every caller of the
+// system speaks: the buttons 0 = OK, 4 = Yes/No; the icons 0 = none,
+// 16 = error, 64 = information. The answer is 1 = OK, 6 = Yes, 7 = No.
+// Blocks its caller until the user answers, from whichever thread it is called.
+
+#include <string>
+
+namespace vk {
+
+enum MessageButtons { kButtonsOk = 0, kButtonsYesNo = 4 };
+enum MessageIcon { kIconNone = 0, kIconError = 16, kIconInformation = 64 };
+enum MessageAnswer { kAnswerOk = 1, kAnswerYes = 6, kAnswerNo = 7 };
+
+// A box without a title of its own is titled "信息：".
+inline constexpr const char* kDefaultMessageTitleUtf8 = "信息：";
+
+class MessageBoxPort {
+ public:
+  virtual ~MessageBoxPort() = default;
+  // text and title are GBK; an empty title gives the default one.
+  virtual int ShowMessage(const std::string& text, int buttons, int icon,
+                          const std::string& title, bool ownedByMainWindow) = 0;
+};
+
+}  // namespace vk

@@ -1,0 +1,39 @@
+// velkarin: the window program.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <cstdio>
+
+#include "app/single_instance_guard.h"
+#include "platform/posix/settings_file.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_front_end.h"
+#include "skin/window_skin.h"
+
+int main(int argc, char* argv[]) {
+  vk::ConfigureBrowserEngine();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("velkarin"));
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  vk::QtFrontEnd frontEnd;
+  const auto& app = frontEnd.GetApp();
+  vk::SettingsReadResult settings = vk::LoadSettingsFile(vk::SettingsFilePath());
+  app->settings = std::move(settings.settings);
+  app->settingsNotes = std::move(settings.ignoredNotes);
+
+  vk::ApplySkin(app->Skin());
+  if (!vk::SingleInstanceGuard(app->System(), app->Messages())) return 0;
+  // The release check joins start-up here once the update source is wired in;
+  // until then start-up goes on as for an equal version.
+
+  QPointer<vk::MainWindow> window = frontEnd.OpenMainWindow();
+  application.exec();
+  delete window.data();  // runs the window's destruction hooks (the skin comes off)
+
+  // The window is gone; workers still running are not waited for.
+  std::fflush(nullptr);
+  ::_exit(0);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The main window "Velkarin查号软件": every control at its fixed place, named as
+// the rest of the program knows it (objectName). It holds no logic: what its
+// events mean is decided by the hooks the front end installs.
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QWidget>
+#include <functional>
+
+class QWebEngineView;
+class QStandardItemModel;
+
+namespace vk {
+
+class TabControl;
+
+struct MainWindowHooks {
+  std::function<bool()> confirmClose;     // true lets the window close
+  std::function<void(int)> tabClicked;
+  std::function<void()> timerTick;        // every 3000 ms
+  std::function<void()> aboutToBeDestroyed;
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  void SetHooks(MainWindowHooks hooks) { hooks_ = std::move(hooks); }
+  void StartTimer();
+
+  TabControl* Tabs() const { return tabs_; }
+  QComboBox* RegionBox() const { return regionBox_; }
+  QComboBox* LineBox() const { return lineBox_; }
+  QPlainTextEdit* LogBox() const { return logBox_; }
+  QGroupBox* AnnouncementGroup() const { return announcementGroup_; }
+  QLabel* AnnouncementLabel() const { return announcementLabel_; }
+  QLabel* RemainingLabel() const { return remainingLabel_; }
+  QLabel* AvailableLabel() const { return availableLabel_; }
+  QWebEngineView* Browser() const { return browser_; }
+  QTreeView* SegmentList() const { return segmentList_; }
+  QTreeView* PlateList() const { return plateList_; }
+  QPushButton* Button(const char* objectName) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildHeader();
+  void BuildCollectPage(QWidget* page);
+  void BuildFilterPage(QWidget* page);
+  void BuildCheckPage(QWidget* page);
+  void BuildLogGroup();
+  void BuildAnnouncementGroup();
+
+  MainWindowHooks hooks_;
+  QTimer trimTimer_;
+  TabControl* tabs_ = nullptr;
+  QComboBox* regionBox_ = nullptr;
+  QComboBox* lineBox_ = nullptr;
+  QPlainTextEdit* logBox_ = nullptr;
+  QGroupBox* announcementGroup_ = nullptr;
+  QLabel* announcementLabel_ = nullptr;
+  QLabel* remainingLabel_ = nullptr;
+  QLabel* availableLabel_ = nullptr;
+  QWebEngineView* browser_ = nullptr;
+  QTreeView* segmentList_ = nullptr;
+  QTreeView* plateList_ = nullptr;
+};
+
+}  // namespace vk

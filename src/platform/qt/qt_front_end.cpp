@@ -1,0 +1,75 @@
+#include "platform/qt/qt_front_end.h"
+
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include "app/main_window_events.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_system.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_skin.h"
+#include "platform/qt/qt_window_ports.h"
+
+namespace vk {
+
+void ConfigureBrowserEngine() {
+  if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // Keep Chromium from phoning home on its own: the program talks to the
+  // portals the user opens, nothing else.
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  flags += " --disable-background-networking --disable-component-update";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+QtFrontEnd::QtFrontEnd() {
+  AppPorts ports;
+  auto windowPort = std::make_unique<QtMainWindowPort>();
+  auto logBox = std::make_unique<QtLogBox>();
+  auto messages = std::make_unique<QtMessageBox>();
+  windowPort_ = windowPort.get();
+  logBox_ = logBox.get();
+  messages_ = messages.get();
+  ports.window = std::move(windowPort);
+  ports.logBox = std::move(logBox);
+  ports.messages = std::move(messages);
+  ports.clock = std::make_unique<PosixClock>();
+  ports.system = std::make_unique<PosixSystem>();
+  ports.skin = std::make_unique<QtSkin>();
+  app_ = std::make_shared<App>(std::move(ports));
+}
+
+MainWindow* QtFrontEnd::OpenMainWindow() {
+  auto* window = new MainWindow;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  windowPort_->Bind(window);
+  logBox_->Bind(window);
+  messages_->SetOwner(window);
+
+  std::weak_ptr<App> weak = app_;
+  MainWindowHooks hooks;
+  hooks.confirmClose = [weak] {
+    auto app = weak.lock();
+    return !app || ConfirmClose(*app);
+  };
+  hooks.tabClicked = [weak](int) {
+    if (auto app = weak.lock()) OnPageTabClicked(*app);
+  };
+  hooks.timerTick = [weak] {
+    if (auto app = weak.lock()) OnTrimTimer(app);
+  };
+  hooks.aboutToBeDestroyed = [weak] {
+    if (auto app = weak.lock()) OnMainWindowDestroying(*app);
+  };
+  window->SetHooks(std::move(hooks));
+
+  window->show();
+  window->StartTimer();
+  InitialiseMainWindow(app_);
+  return window;
+}
+
+}  // namespace vk

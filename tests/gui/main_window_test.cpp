@@ -1,0 +1,302 @@
+// The main window as a user meets it: controls, texts, places, the region box,
+// the log's opening lines, the tab click, the close question and the
+// second-start notice.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeView>
+#include <QHeaderView>
+#include <thread>
+
+#include "app/encoding.h"
+#include "app/single_instance_guard.h"
+#include "gui_test_support.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_front_end.h"
+#include "platform/qt/qt_message_box.h"
+#include "platform/qt/tab_control.h"
+#include "skin/window_skin.h"
+
+using namespace vk;
+using vk::test::Named;
+
+namespace {
+
+const QString kDashes(41, QLatin1Char('-'));
+const char* const kDisclaimer = "----实际以官方查询为准，数据仅供参考-----";
+
+QString TextOf(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+  if (auto* button = qobject_cast<QPushButton*>(w)) return button->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+  if (auto* group = qobject_cast<QGroupBox*>(w)) return group->title();
+  return QString();
+}
+
+// A system that always finds the marker held, to see what a second start shows.
+class MarkerHeldElsewhere : public SystemPort {
+ public:
+  MarkerOutcome AcquireInstanceMarker(const std::string&) override { return MarkerOutcome::HeldElsewhere; }
+  std::string RunDirectory() override { return {}; }
+  bool CreateDirectories(const std::string&) override { return false; }
+  bool IsDirectory(const std::string&) override { return false; }
+  void ReleaseFreeMemory() override {}
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QtFrontEnd> frontEnd_;
+  QPointer<MainWindow> window_;
+
+  void OpenWindow() {
+    frontEnd_ = std::make_unique<QtFrontEnd>();
+    ApplySkin(frontEnd_->GetApp()->Skin());
+    window_ = frontEnd_->OpenMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    // The loader has finished when the third opening line is in the log.
+    QTRY_VERIFY_WITH_TIMEOUT(window_->LogBox()->toPlainText().contains(QString::fromUtf8(kDisclaimer)), 20000);
+  }
+
+  void CloseWindowForGood() {
+    if (!window_) return;
+    window_->SetHooks({});
+    delete window_.data();
+    frontEnd_.reset();
+  }
+
+ private slots:
+  void init() { OpenWindow(); }
+  void cleanup() { CloseWindowForGood(); }
+
+  void windowHasItsCaptionPlaceAndSize() {
+    QCOMPARE(window_->windowTitle(), QString::fromUtf8("Velkarin查号软件"));
+    QCOMPARE(window_->size(), QSize(840, 640));
+    QCOMPARE(window_->pos(), QPoint(50, 50));
+    QCOMPARE(window_->Tabs()->PageCount(), 3);
+    QCOMPARE(window_->Tabs()->Bar()->tabText(0), QString::fromUtf8("号段采集"));
+    QCOMPARE(window_->Tabs()->Bar()->tabText(1), QString::fromUtf8("号码过滤"));
+    QCOMPARE(window_->Tabs()->Bar()->tabText(2), QString::fromUtf8("查号"));
+    QCOMPARE(window_->Tabs()->CurrentPage(), 0);
+  }
+
+  void everyControlSitsWhereTheLayoutPutsIt_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("relativeTo");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    struct Row {
+      const char* name;
+      const char* relativeTo;
+      QRect geometry;
+      const char* text;
+    };
+    const Row rows[] = {
+        {"外形框1", "MainWindow", {0, 0, 840, 76}, ""},
+        {"图片框1", "外形框1", {8, 8, 72, 68}, ""},
+        {"标签1", "外形框1", {80, 14, 268, 56}, "Velkarin查号软件"},
+        {"选择夹2", "MainWindow", {0, 80, 472, 560}, ""},
+        {"组合框1", "选择夹2", {8, 45, 184, 20}, ""},
+        {"按钮1", "选择夹2", {200, 40, 88, 32}, "跳转该地区"},
+        {"按钮2", "选择夹2", {288, 40, 88, 32}, "采集逾期"},
+        {"按钮3", "选择夹2", {376, 40, 88, 32}, "采集号段"},
+        {"互联网浏览器1", "选择夹2", {3, 74, 464, 480}, ""},
+        {"分组框4", "选择夹2", {4, 40, 460, 140}, "号牌筛选"},
+        {"透明标签4", "分组框4", {9, 15, 443, 38},
+         "*勾选下方投放号段，包含于不包含只支持数字，填888也可以筛选A8A8A8之类的号码[分隔符,]*"},
+        {"透明标签10", "分组框4", {8, 64, 44, 24}, "包含："},
+        {"编辑框1", "分组框4", {63, 61, 168, 28}, "8,68,69"},
+        {"透明标签11", "分组框4", {8, 100, 52, 24}, "不包含："},
+        {"编辑框2", "分组框4", {63, 97, 168, 28}, "4,37"},
+        {"超级按钮_筛选号牌", "分组框4", {260, 64, 188, 65}, "筛选号牌"},
+        {"分组框5", "选择夹2", {5, 188, 464, 360}, "投放号段"},
+        {"超级列表框1", "分组框5", {14, 23, 430, 328}, ""},
+        {"分组框7", "选择夹2", {2, 32, 470, 516}, "查询是否占用"},
+        {"超级按钮_开始查询", "分组框7", {14, 24, 140, 50}, "开始查询"},
+        {"超级按钮_停止查询", "分组框7", {164, 24, 140, 50}, "停止查询"},
+        {"超级按钮_导出号牌", "分组框7", {314, 24, 140, 50}, "导出未选号牌"},
+        {"透明标签5", "分组框7", {40, 84, 108, 28}, "剩余查询数："},
+        {"透明标签_剩余", "分组框7", {154, 84, 52, 28}, "0"},
+        {"透明标签6", "分组框7", {268, 84, 108, 28}, "可用数量："},
+        {"透明标签_可用", "分组框7", {368, 84, 52, 28}, "0"},
+        {"组合框2", "分组框7", {35, 113, 156, 23}, ""},
+        {"透明标签1", "分组框7", {40, 138, 394, 28}, "绿色可用，红色占用，蓝色逾期,灰色查询中"},
+        {"超级列表框3", "分组框7", {10, 172, 432, 336}, ""},
+        {"分组框2", "MainWindow", {472, 80, 368, 560}, "操作日志"},
+        {"编辑框_日志", "分组框2", {8, 24, 352, 530}, ""},
+        {"分组框1", "MainWindow", {76, 220, 328, 264}, "公告："},
+        {"透明标签_公告", "分组框1", {16, 26, 296, 212}, ""},
+    };
+    for (const Row& row : rows)
+      QTest::newRow(row.name) << QString::fromUtf8(row.name) << QString::fromUtf8(row.relativeTo) << row.geometry
+                              << QString::fromUtf8(row.text);
+  }
+
+  void everyControlSitsWhereTheLayoutPutsIt() {
+    QFETCH(QString, name);
+    QFETCH(QString, relativeTo);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QWidget* control = window_->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QWidget* frame = relativeTo == "MainWindow" ? window_.data() : window_->findChild<QWidget*>(relativeTo);
+    QVERIFY(frame);
+    QVERIFY(frame->isAncestorOf(control));
+    QCOMPARE(QRect(control->mapTo(frame, QPoint(0, 0)), control->size()), geometry);
+    QCOMPARE(TextOf(control), text);
+  }
+
+  void listsShowTheirColumns() {
+    struct Expect {
+      const char* list;
+      std::vector<std::pair<const char*, int>> columns;
+    };
+    const Expect lists[] = {
+        {"超级列表框1", {{"号段", 200}, {"投放时间", 160}}},
+        {"超级列表框3", {{"Id", 50}, {"号牌", 125}, {"投放日期", 190}}},
+    };
+    for (const Expect& e : lists) {
+      auto* view = Named<QTreeView>(window_, e.list);
+      QVERIFY(view);
+      QCOMPARE(view->model()->columnCount(), int(e.columns.size()));
+      for (int c = 0; c < int(e.columns.size()); ++c) {
+        QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(e.columns[c].first));
+        QCOMPARE(view->columnWidth(c), e.columns[c].second);
+      }
+    }
+  }
+
+  void regionBoxHoldsTheFiftyThreeRegions() {
+    QComboBox* regions = window_->RegionBox();
+    QTRY_COMPARE_WITH_TIMEOUT(regions->count(), 53, 20000);
+    QCOMPARE(regions->itemText(0), QString::fromUtf8("北京-京A"));
+    QCOMPARE(regions->itemText(40), QString::fromUtf8("广东-粤O"));
+    QCOMPARE(regions->itemText(52), QString::fromUtf8("新疆-新O"));
+    QCOMPARE(regions->currentIndex(), 0);
+    for (int i = 0; i < regions->count(); ++i) QVERIFY(!regions->itemText(i).isEmpty());
+    App& app = *frontEnd_->GetApp();
+    QCOMPARE(app.Portals().Size(), std::size_t(53));
+    QCOMPARE(QString::fromStdString(app.Portals().UrlForRegion(0)), QStringLiteral("https://bj.122.gov.cn"));
+    QCOMPARE(QString::fromStdString(app.Portals().UrlForRegion(52)), QStringLiteral("https://xj.122.gov.cn"));
+  }
+
+  void logOpensWithItsThreeLinesWithoutServer() {
+    std::string expected = std::string(41, '-') + "\r\n" + "\r\n" + Gbk(kDisclaimer) + "\r\n";
+    QTRY_COMPARE(window_->LogBox()->toPlainText(), kDashes + "\n\n" + QString::fromUtf8(kDisclaimer) + "\n");
+    // What the logic reads back is GBK with "\r\n" line ends.
+    QCOMPARE(QByteArray::fromStdString(frontEnd_->GetApp()->LogBox().LogText()), QByteArray::fromStdString(expected));
+    // No information server: the line box stays empty, nothing selected.
+    QCOMPARE(window_->LineBox()->count(), 0);
+    QCOMPARE(window_->LineBox()->currentIndex(), -1);
+  }
+
+  void firstTabClickHidesTheAnnouncementForGood() {
+    QGroupBox* announcement = window_->AnnouncementGroup();
+    QVERIFY(announcement->isVisible());
+    QTabBar* bar = window_->Tabs()->Bar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCOMPARE(window_->Tabs()->CurrentPage(), 1);
+    QVERIFY(!announcement->isVisible());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QCOMPARE(window_->Tabs()->CurrentPage(), 0);
+    QVERIFY(!announcement->isVisible());
+  }
+
+  void clickOnTheTabAlreadyInFrontAlsoHidesTheAnnouncement() {
+    QTabBar* bar = window_->Tabs()->Bar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QVERIFY(!window_->AnnouncementGroup()->isVisible());
+  }
+
+  void answeringNoKeepsTheWindowAndYesClosesIt() {
+    QString askedText, askedTitle;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
+      askedText = box->text();
+      askedTitle = box->windowTitle();
+      vk::test::Press(box, QString::fromUtf8("否"));
+    });
+    QVERIFY(!window_->close());
+    QCOMPARE(askedText, QString::fromUtf8("您真的要退出软件吗？"));
+    QCOMPARE(askedTitle, QString::fromUtf8("信息："));
+    QVERIFY(window_);
+    QVERIFY(window_->isVisible());
+
+    vk::test::AnswerNextMessageBox([](QMessageBox* box) { vk::test::Press(box, QString::fromUtf8("是")); });
+    QVERIFY(window_->close());
+    QTRY_VERIFY(!window_);  // closed windows delete themselves
+    // Destroying the main window takes the skin off.
+    QVERIFY(qApp->styleSheet().isEmpty());
+  }
+
+  void secondStartShowsTheNoticeAndMustEnd() {
+    MarkerHeldElsewhere system;
+    QtMessageBox messages;
+    QString text, title;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
+      text = box->text();
+      title = box->windowTitle();
+      vk::test::Press(box, QString::fromUtf8("确定"));
+    });
+    QVERIFY(!SingleInstanceGuard(system, messages));
+    QCOMPARE(text, QString::fromUtf8("请勿重复打开！"));
+    QCOMPARE(title, QString::fromUtf8("友情提醒:"));
+  }
+
+  void callsFromAWorkerThreadArriveInOrder() {
+    MainWindowPort& port = frontEnd_->GetApp()->Window();
+    std::thread worker([&port] {
+      for (int n = 1; n <= 200; ++n) port.AddLineItem(Gbk("   线路[ ") + std::to_string(n) + " ]");
+      port.SelectLineItem(199);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(window_->LineBox()->count(), 200, 20000);
+    worker.join();
+    for (int n = 1; n <= 200; ++n)
+      QCOMPARE(window_->LineBox()->itemText(n - 1), QString::fromUtf8("   线路[ %1 ]").arg(n));
+    QTRY_COMPARE(window_->LineBox()->currentIndex(), 199);
+    // A read from the worker waits for the window's answer.
+    int seen = -2;
+    std::thread reader([&] { seen = port.LineSelectedIndex(); });
+    QTRY_COMPARE(seen, 199);
+    reader.join();
+  }
+
+  void skinIsAttachedWhileTheWindowIsOpen() {
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    // The skin shows: the title in the header band is drawn white.
+    auto* title = Named<QLabel>(window_, "标签1");
+    title->ensurePolished();
+    QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+  }
+
+  void screenshotOfTheMainWindow() {
+    auto* list = Named<QTreeView>(window_, "超级列表框3");
+    QVERIFY(list);
+    QString path = vk::test::SaveScreenshot(window_, QStringLiteral("main_window"));
+    QVERIFY(QImage(path).size() == QSize(840, 640));
+    window_->Tabs()->SetCurrentPage(1);
+    vk::test::SaveScreenshot(window_, QStringLiteral("main_window_filter_page"));
+    window_->Tabs()->SetCurrentPage(2);
+    vk::test::SaveScreenshot(window_, QStringLiteral("main_window_check_page"));
+  }
+};
+
+int main(int argc, char* argv[]) {
+  vk::ConfigureBrowserEngine();
+  QApplication application(argc, argv);
+  MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
