@@ -1,0 +1,141 @@
+#pragma once
+// In-memory stand-ins for the ports, for core tests: they record what the
+// logic did and answer what a test sets up. Thread-safe like the real ones.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/clock_port.h"
+#include "platform/log_port.h"
+#include "platform/main_window_port.h"
+#include "platform/message_box_port.h"
+#include "platform/skin_port.h"
+#include "platform/system_port.h"
+
+namespace vk::test {
+
+class FakeWindow : public MainWindowPort {
+ public:
+  void AddRegionItem(const std::string& text) override { Lock l(m); regions.push_back(text); }
+  void SelectRegionItem(int index) override { Lock l(m); regionIndex = index; }
+  int RegionSelectedIndex() override { Lock l(m); return regionIndex; }
+  std::string RegionItemText(int index) override {
+    Lock l(m);
+    return index >= 0 && index < int(regions.size()) ? regions[index] : std::string();
+  }
+  void AddLineItem(const std::string& text) override { Lock l(m); lines.push_back(text); }
+  void SelectLineItem(int index) override { Lock l(m); lineIndex = index; }
+  int LineSelectedIndex() override { Lock l(m); return lineIndex; }
+  void SetLabelText(WindowLabel label, const std::string& text) override { Lock l(m); labels[label] = text; }
+  void SetButtonDisabled(WindowButton button, bool disabled) override { Lock l(m); buttonsDisabled[button] = disabled; }
+  void SetControlVisible(WindowControl control, bool visible) override { Lock l(m); visible_[control] = visible; }
+  void SetCurrentPage(int page) override { Lock l(m); currentPage = page; }
+
+  bool IsVisible(WindowControl control) { Lock l(m); auto it = visible_.find(control); return it == visible_.end() || it->second; }
+
+  using Lock = std::lock_guard<std::mutex>;
+  std::mutex m;
+  std::vector<std::string> regions, lines;
+  int regionIndex = -1, lineIndex = -1, currentPage = 0;
+  std::map<WindowLabel, std::string> labels;
+  std::map<WindowButton, bool> buttonsDisabled;
+
+ private:
+  std::map<WindowControl, bool> visible_;
+};
+
+class FakeLogBox : public LogPort {
+ public:
+  std::size_t LogByteLength() override { std::lock_guard l(m); return text.size(); }
+  std::string LogText() override { std::lock_guard l(m); return text; }
+  void SetLogText(const std::string& t) override { std::lock_guard l(m); text = t; ++clears; }
+  void AppendLogText(const std::string& t) override { std::lock_guard l(m); text += t; }
+  void ScrollLogToBottom() override { std::lock_guard l(m); ++scrolls; }
+
+  std::mutex m;
+  std::string text;
+  int clears = 0, scrolls = 0;
+};
+
+struct ShownMessage {
+  std::string text;
+  int buttons, icon;
+  std::string title;
+  bool owned;
+};
+
+class FakeMessages : public MessageBoxPort {
+ public:
+  int ShowMessage(const std::string& text, int buttons, int icon, const std::string& title, bool owned) override {
+    std::lock_guard l(m);
+    shown.push_back({text, buttons, icon, title, owned});
+    return answer;
+  }
+  std::mutex m;
+  std::vector<ShownMessage> shown;
+  int answer = kAnswerOk;
+};
+
+class FakeClock : public ClockPort {
+ public:
+  LocalTime Now() override { return now; }
+  bool IsTwentyFourHourClock() override { return twentyFour; }
+  LocalTime now{2019, 5, 23, 14, 3, 27};
+  bool twentyFour = true;
+};
+
+class FakeSystem : public SystemPort {
+ public:
+  MarkerOutcome AcquireInstanceMarker(const std::string& name) override { markerName = name; return marker; }
+  std::string RunDirectory() override { return runDirectory; }
+  bool CreateDirectories(const std::string& path) override { std::lock_guard l(m); created.push_back(path); return true; }
+  bool IsDirectory(const std::string&) override { return false; }
+  void ReleaseFreeMemory() override { std::lock_guard l(m); ++trims; }
+
+  std::mutex m;
+  MarkerOutcome marker = MarkerOutcome::Acquired;
+  std::string markerName, runDirectory = "/opt/velkarin";
+  std::vector<std::string> created;
+  int trims = 0;
+};
+
+class FakeSkin : public SkinPort {
+ public:
+  bool AttachSkin() override { attached = true; return true; }
+  void DetachSkin() override { attached = false; }
+  bool attached = false;
+};
+
+// An App over fakes, with typed access to each fake.
+struct FakeApp {
+  FakeWindow* window;
+  FakeLogBox* log;
+  FakeMessages* messages;
+  FakeClock* clock;
+  FakeSystem* system;
+  FakeSkin* skin;
+  std::shared_ptr<App> app;
+
+  FakeApp() {
+    AppPorts ports;
+    ports.window = std::make_unique<FakeWindow>();
+    ports.logBox = std::make_unique<FakeLogBox>();
+    ports.messages = std::make_unique<FakeMessages>();
+    ports.clock = std::make_unique<FakeClock>();
+    ports.system = std::make_unique<FakeSystem>();
+    ports.skin = std::make_unique<FakeSkin>();
+    window = static_cast<FakeWindow*>(ports.window.get());
+    log = static_cast<FakeLogBox*>(ports.logBox.get());
+    messages = static_cast<FakeMessages*>(ports.messages.get());
+    clock = static_cast<FakeClock*>(ports.clock.get());
+    system = static_cast<FakeSystem*>(ports.system.get());
+    skin = static_cast<FakeSkin*>(ports.skin.get());
+    app = std::make_shared<App>(std::move(ports));
+  }
+};
+
+}  // namespace vk::test
