@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()

@@ -2,6 +2,8 @@
 // In-memory stand-ins for the ports, for core tests: they record what the
 // logic did and answer what a test sets up. Thread-safe like the real ones.
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,11 +54,18 @@ class FakeLogBox : public LogPort {
  public:
   std::size_t LogByteLength() override { std::lock_guard l(m); return text.size(); }
   std::string LogText() override { std::lock_guard l(m); return text; }
-  void SetLogText(const std::string& t) override { std::lock_guard l(m); text = t; ++clears; }
-  void AppendLogText(const std::string& t) override { std::lock_guard l(m); text += t; }
+  void SetLogText(const std::string& t) override { { std::lock_guard l(m); text = t; ++clears; } changed.notify_all(); }
+  void AppendLogText(const std::string& t) override { { std::lock_guard l(m); text += t; } changed.notify_all(); }
   void ScrollLogToBottom() override { std::lock_guard l(m); ++scrolls; }
 
+  // Waits until the log text ends with tail (written by another thread).
+  bool WaitForEnding(const std::string& tail, std::chrono::seconds bound = std::chrono::seconds(30)) {
+    std::unique_lock l(m);
+    return changed.wait_for(l, bound, [&] { return text.ends_with(tail); });
+  }
+
   std::mutex m;
+  std::condition_variable changed;
   std::string text;
   int clears = 0, scrolls = 0;
 };

@@ -1,0 +1,155 @@
+// Start-up of the shell over fake ports: the loader, the guard, the window's
+// own events.
+
+#include <gtest/gtest.h>
+
+
+#include "app/encoding.h"
+#include "app/main_window_events.h"
+#include "app/reference_lists.h"
+#include "app/region_table.h"
+#include "app/single_instance_guard.h"
+#include "fakes/fake_ports.h"
+
+namespace vk {
+namespace {
+
+std::string OpeningLines(const std::string& announcement) {
+  return std::string(41, '-') + "\r\n" + announcement + "\r\n" + Gbk("----实际以官方查询为准，数据仅供参考-----") + "\r\n";
+}
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  test::FakeApp fake;
+  std::vector<std::string> requested;
+
+  void ServeInfo(const std::string& text, const std::string& lines) {
+    fake.app->settings.infoServerUrl = "http://127.0.0.1:1";
+    fake.app->httpGet = [this, text, lines](const std::string& url) {
+      requested.push_back(url);
+      if (url.ends_with("/GetText.php")) return text;
+      if (url.ends_with("/GetLine.php")) return lines;
+      return std::string();
+    };
+  }
+};
+
+TEST_F(LoaderTest, FillsRegionsPortalsAndOpeningLinesWithoutServer) {
+  LoadReferenceLists(fake.app);
+  ASSERT_EQ(fake.window->regions.size(), 53u);
+  EXPECT_EQ(fake.window->regions.front(), Gbk("北京-京A"));
+  EXPECT_EQ(fake.window->regions[40], Gbk("广东-粤O"));
+  EXPECT_EQ(fake.window->regions.back(), Gbk("新疆-新O"));
+  EXPECT_EQ(fake.window->regionIndex, 0);
+  EXPECT_EQ(fake.log->text, OpeningLines(""));
+  EXPECT_TRUE(fake.window->lines.empty());
+  EXPECT_EQ(fake.window->lineIndex, -1);
+  EXPECT_EQ(fake.app->Portals().Size(), 53u);
+  for (int i = 0; i < 53; ++i) {
+    std::string url = fake.app->Portals().UrlForRegion(i);
+    EXPECT_TRUE(url.starts_with("https://") && !url.starts_with("https://https") && url.ends_with(".122.gov.cn")) << url;
+  }
+  EXPECT_EQ(fake.app->Portals().UrlForRegion(40), "https://gd.122.gov.cn");
+  EXPECT_EQ(fake.app->Portals().UrlForRegion(53), "");
+}
+
+TEST_F(LoaderTest, AnnouncementAndLineCountComeFromTheInformationServer) {
+  ServeInfo(Gbk("今日公告"), "3");
+  fake.app->noticeText = Gbk("通知");
+  LoadReferenceLists(fake.app);
+  EXPECT_EQ(requested, (std::vector<std::string>{"http://127.0.0.1:1/GetText.php", "http://127.0.0.1:1/GetLine.php"}));
+  EXPECT_EQ(fake.log->text, OpeningLines(Gbk("今日公告")));
+  EXPECT_EQ(fake.window->lines,
+            (std::vector<std::string>{Gbk("   线路[ 1 ]"), Gbk("   线路[ 2 ]"), Gbk("   线路[ 3 ]")}));
+  EXPECT_EQ(fake.window->lineIndex, 0);
+  EXPECT_EQ(fake.window->labels[WindowLabel::Announcement], Gbk("通知"));
+}
+
+TEST_F(LoaderTest, LineCountAnswersThatAreNotAPositiveNumberGiveNoLines) {
+  for (const char* answer : {"abc", "-2", "0", ""}) {
+    test::FakeApp local;
+    local.app->settings.infoServerUrl = "http://127.0.0.1:1";
+    local.app->httpGet = [answer](const std::string& url) { return url.ends_with("/GetLine.php") ? std::string(answer) : std::string(); };
+    LoadReferenceLists(local.app);
+    EXPECT_TRUE(local.window->lines.empty()) << answer;
+    EXPECT_EQ(local.window->lineIndex, -1) << answer;
+  }
+}
+
+TEST_F(LoaderTest, AnAbsurdLineCountIsCapped) {
+  ServeInfo("", " 2000000000");
+  LoadReferenceLists(fake.app);
+  EXPECT_EQ(fake.window->lines.size(), 1000u);
+  EXPECT_EQ(fake.window->lines.back(), Gbk("   线路[ 1000 ]"));
+}
+
+TEST_F(LoaderTest, IgnoredSettingsAreToldAfterTheOpeningLines) {
+  fake.app->settingsNotes = {Gbk("设置项 x 无效")};
+  LoadReferenceLists(fake.app);
+  EXPECT_EQ(fake.log->text, OpeningLines("") + "14:03:27 >>> " + Gbk("设置项 x 无效") + "\r\n");
+}
+
+TEST(RegionTable, DecodesToFiftyThreeEntriesEachWithProvinceAfterTheDash) {
+  std::vector<std::string> regions = RegionEntries();
+  ASSERT_EQ(regions.size(), 53u);
+  for (const std::string& region : regions) {
+    std::size_t dash = region.rfind('-');
+    ASSERT_NE(dash, std::string::npos) << region;
+    EXPECT_EQ(region.size() - dash - 1, 3u) << region;  // one GBK character and one letter
+  }
+}
+
+TEST(SingleInstanceGuardTest, SecondCopyIsToldAndMustEnd) {
+  struct Case { MarkerOutcome outcome; bool mayRun; std::size_t messages; } cases[] = {
+      {MarkerOutcome::Acquired, true, 0}, {MarkerOutcome::Failed, true, 0}, {MarkerOutcome::HeldElsewhere, false, 1}};
+  for (const Case& c : cases) {
+    test::FakeSystem system;
+    test::FakeMessages messages;
+    system.marker = c.outcome;
+    EXPECT_EQ(SingleInstanceGuard(system, messages), c.mayRun);
+    EXPECT_EQ(system.markerName, "Velkarin");
+    ASSERT_EQ(messages.shown.size(), c.messages);
+    if (c.messages) {
+      EXPECT_EQ(messages.shown[0].text, Gbk("请勿重复打开！"));
+      EXPECT_EQ(messages.shown[0].title, Gbk("友情提醒:"));
+      EXPECT_EQ(messages.shown[0].buttons, kButtonsOk);
+      EXPECT_EQ(messages.shown[0].icon, kIconNone);
+      EXPECT_FALSE(messages.shown[0].owned);
+    }
+  }
+}
+
+TEST(MainWindowEventsTest, CloseAsksAndFollowsTheAnswer) {
+  for (int answer : {kAnswerYes, kAnswerNo}) {
+    test::FakeApp fake;
+    fake.messages->answer = answer;
+    EXPECT_EQ(ConfirmClose(*fake.app), answer == kAnswerYes);
+    ASSERT_EQ(fake.messages->shown.size(), 1u);
+    EXPECT_EQ(fake.messages->shown[0].text, Gbk("您真的要退出软件吗？"));
+    EXPECT_EQ(fake.messages->shown[0].title, Gbk("信息："));
+    EXPECT_EQ(fake.messages->shown[0].buttons, kButtonsYesNo);
+    EXPECT_FALSE(fake.messages->shown[0].owned);
+  }
+}
+
+TEST(MainWindowEventsTest, InitialiseMakesTheDataFolderAndStartsTheLoader) {
+  test::FakeApp fake;
+  InitialiseMainWindow(fake.app);
+  EXPECT_EQ(fake.system->created, std::vector<std::string>{"/opt/velkarin/data"});
+  // The loader runs on its own thread; its last opening line marks the end.
+  std::string expected = OpeningLines("");
+  ASSERT_TRUE(fake.log->WaitForEnding(Gbk("----实际以官方查询为准，数据仅供参考-----") + "\r\n"));
+  EXPECT_EQ(fake.log->LogText(), expected);
+}
+
+TEST(MainWindowEventsTest, TabClickHidesAnnouncementAndDestructionRemovesSkin) {
+  test::FakeApp fake;
+  fake.skin->attached = true;
+  OnPageTabClicked(*fake.app);
+  EXPECT_FALSE(fake.window->IsVisible(WindowControl::AnnouncementGroup));
+  OnMainWindowDestroying(*fake.app);
+  EXPECT_FALSE(fake.skin->attached);
+}
+
+}  // namespace
+}  // namespace vk

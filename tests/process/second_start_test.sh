@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Two real copies of the program on one display: the second shows
+# "请勿重复打开！" titled "友情提醒:", opens no main window, and ends with exit
+# code 0 once the notice is answered; the first keeps running untouched.
+# Needs a display (the test command provides Xvfb) and xdotool.
+set -u
+program=$1
+home=$(mktemp -d)
+trap 'kill "${first:-}" "${second:-}" 2>/dev/null; rm -rf "$home"' EXIT
+export HOME=$home XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/config
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$program" >"$home/first.log" 2>&1 &
+first=$!
+timeout 60 xdotool search --sync --onlyvisible --name '^Velkarin查号软件$' >/dev/null || fail "first window never appeared"
+
+"$program" >"$home/second.log" 2>&1 &
+second=$!
+notice=$(timeout 60 xdotool search --sync --onlyvisible --name '^友情提醒:$' | head -n 1)
+[[ -n $notice ]] || fail "second copy showed no notice"
+windows=$(xdotool search --onlyvisible --name '^Velkarin查号软件$' | wc -l)
+[[ $windows -eq 1 ]] || fail "expected one main window, saw $windows"
+# No window manager runs here: give the notice the keyboard directly.
+xdotool windowfocus --sync "$notice" key Return
+timeout 60 tail --pid="$second" -f /dev/null || fail "second copy did not end"
+wait "$second"
+code=$?
+[[ $code -eq 0 ]] || fail "second copy ended with $code"
+kill -0 "$first" 2>/dev/null || fail "first copy was disturbed"
+echo "second start refused with exit code 0; first copy still running"
