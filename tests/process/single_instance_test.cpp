@@ -1,6 +1,7 @@
 // The single-instance marker between real processes: each probe is its own
 // process taking the marker exactly as the program does.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,9 +20,11 @@ namespace {
 class Probe {
  public:
   Probe() {
+    // Close-on-exec, so no probe inherits another probe's pipes and keeps it
+    // from seeing the end of its input.
     int in[2], out[2];
-    EXPECT_EQ(pipe(in), 0);
-    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
