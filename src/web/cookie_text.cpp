@@ -1,0 +1,99 @@
+#include "web/cookie_text.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/text_routines.h"
+#include "platform/cookie_store_port.h"
+#include "web/url_utils.h"
+
+namespace vk {
+
+namespace {
+
+std::string WithoutSpaces(std::string_view text) {
+  std::string result(text);
+  std::erase(result, ' ');
+  return result;
+}
+
+std::string JoinItems(const std::vector<std::string>& items, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += items[i];
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::string CookieItemName(std::string_view item) {
+  if (FindText(item, "=") < 0) return TrimText(item);
+  return TrimText(TextBefore(item, "="));
+}
+
+std::string MergeCookies(std::string& oldText, std::string& newText) {
+  std::vector<std::string> list;
+  std::vector<std::string> names;
+  auto append = [&](const std::string& item) {
+    list.push_back(item);
+    names.push_back(CookieItemName(item));
+  };
+  // An empty piece (from ";;") is no cookie; keeping it would put "; ;" into
+  // a text that must hold no space.
+  for (const std::string& item : SplitText(WithoutSpaces(newText), ";")) {
+    if (!item.empty()) append(item);
+  }
+  for (const std::string& item : SplitText(WithoutSpaces(oldText), ";")) {
+    if (item.empty()) continue;
+    if (std::find(names.begin(), names.end(), CookieItemName(item)) == names.end()) append(item);
+  }
+  std::erase_if(list, [](const std::string& item) { return item.ends_with("=deleted"); });
+  std::string merged = RemoveDuplicateItems(JoinItems(list, "; "), "; ");
+  oldText = merged;
+  newText = merged;
+  return merged;
+}
+
+std::string RemoveDuplicateItems(std::string_view text, std::string_view separator) {
+  std::vector<std::string> kept;
+  for (std::string& item : SplitText(text, separator)) {
+    if (std::find(kept.begin(), kept.end(), item) == kept.end()) kept.push_back(std::move(item));
+  }
+  return JoinItems(kept, separator);
+}
+
+std::string CookieValue(std::string_view cookieText, std::string_view name, bool valueOnly) {
+  std::string text = TrimText(cookieText);
+  if (!text.ends_with(';')) text.push_back(';');
+  const std::string wanted = LowerAsciiGbk(name);
+  for (const std::string& piece : SplitText(text, ";")) {
+    const std::string item = TrimText(piece);
+    if (LowerAsciiGbk(TextBefore(item, "=")) != wanted) continue;
+    const std::string value = FindText(item, ":") > 0 ? TextBetween(item, "=", ":") : TextAfterLast(item, "=");
+    if (valueOnly || value.empty()) return value;
+    return std::string(name) + "=" + value;
+  }
+  return {};
+}
+
+std::string ReadBrowserCookies(CookieStorePort& store, std::string_view url, std::string_view path,
+                               std::string_view name) {
+  std::string target(url);
+  if (FindText(target, "://") < 0) target.insert(0, "http://");
+  if (target.ends_with('/')) target.pop_back();
+  if (!path.empty()) {
+    std::string sub(path);
+    if (!sub.starts_with('/')) sub.insert(0, "/");
+    if (!sub.ends_with('/')) sub.push_back('/');
+    target += sub;
+  }
+  std::string plain = store.CookieHeaderFor(target, false);
+  std::string all = store.CookieHeaderFor(target, true);
+  std::string result = MergeCookies(plain, all);
+  if (!name.empty()) result = CookieValue(result, name);
+  return result;
+}
+
+}  // namespace vk

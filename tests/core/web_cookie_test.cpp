@@ -1,0 +1,150 @@
+// Cookie texts, the in-memory browser cookie store and reading the browser's
+// cookies for a portal.
+
+#include <gtest/gtest.h>
+
+#include "web/cookie_text.h"
+#include "web/memory_cookie_store.h"
+
+namespace vk {
+namespace {
+
+std::string Merge(std::string oldText, std::string newText) {
+  std::string merged = MergeCookies(oldText, newText);
+  EXPECT_EQ(oldText, merged);
+  EXPECT_EQ(newText, merged);
+  return merged;
+}
+
+TEST(MergeCookies, ANewValueReplacesTheOldOneAndComesFirst) {
+  EXPECT_EQ(Merge("a=1; b=2", "b=3"), "b=3; a=1");
+}
+
+TEST(MergeCookies, DeletedCookiesLeave) {
+  EXPECT_EQ(Merge("a=1", "a=deleted"), "");
+  EXPECT_EQ(Merge("a=1; b=2", "a=deleted; c=3"), "c=3; b=2");
+  // Only an item ending in "=deleted" counts.
+  EXPECT_EQ(Merge("", "a=undeleted; b=deletedx; c=x=deleted"), "a=undeleted; b=deletedx");
+}
+
+TEST(MergeCookies, SpacesGoEverywhereAndNothingIsAddedAtTheEnd) {
+  EXPECT_EQ(Merge("a = 1", ""), "a=1");
+  EXPECT_EQ(Merge("x=a b c;y=2;", "z=3 ;"), "z=3; x=abc; y=2");
+  EXPECT_EQ(Merge("", ""), "");
+}
+
+TEST(MergeCookies, AmongOldItemsOfOneNameTheFirstWins) {
+  EXPECT_EQ(Merge("a=1; a=2; b=1", ""), "a=1; b=1");
+  EXPECT_EQ(Merge("a=1", "a=2; a=2"), "a=2");
+  // New items of one name all stay, identical ones once.
+  EXPECT_EQ(Merge("", "a=1; a=2"), "a=1; a=2");
+}
+
+TEST(MergeCookies, EmptyItemsAreNoCookies) {
+  EXPECT_EQ(Merge("a=1;;b=2", ";;"), "a=1; b=2");
+}
+
+TEST(MergeCookies, NamesAreComparedExactlyAfterTrimming) {
+  EXPECT_EQ(Merge("A=1", "a=2"), "a=2; A=1");
+  EXPECT_EQ(Merge("flag", "flag=1"), "flag=1");
+}
+
+TEST(CookieItemName, BeforeTheFirstEqualsSignOrTheWholeItem) {
+  EXPECT_EQ(CookieItemName(" a =1=2"), "a");
+  EXPECT_EQ(CookieItemName(" flag "), "flag");
+  EXPECT_EQ(CookieItemName(""), "");
+}
+
+TEST(RemoveDuplicateItems, KeepsTheFirstOfEachExactItem) {
+  EXPECT_EQ(RemoveDuplicateItems("a=1; b=2; a=1; c=3; b=2", "; "), "a=1; b=2; c=3");
+  EXPECT_EQ(RemoveDuplicateItems("x,y,x,,", ","), "x,y,");
+  EXPECT_EQ(RemoveDuplicateItems("", "; "), "");
+}
+
+TEST(CookieValue, FindsANameIgnoringCase) {
+  EXPECT_EQ(CookieValue("a=1; JSESSIONID=ABC; b=2", "jsessionid"), "jsessionid=ABC");
+  EXPECT_EQ(CookieValue("a=1; JSESSIONID=ABC", "JSESSIONID", true), "ABC");
+  EXPECT_EQ(CookieValue("a=1", "b"), "");
+  EXPECT_EQ(CookieValue(" a=1 ", "a"), "a=1");
+}
+
+TEST(CookieValue, TakesTheTextAfterTheLastEqualsSignOrUpToAColon) {
+  EXPECT_EQ(CookieValue("t=x=y", "t"), "t=y");
+  EXPECT_EQ(CookieValue("t=v:rest", "t"), "t=v");
+  // An empty value gives the value alone: the empty text.
+  EXPECT_EQ(CookieValue("t=", "t"), "");
+}
+
+class CookieStoreTest : public ::testing::Test {
+ protected:
+  std::int64_t now = 1'700'000'000;
+  MemoryCookieStore store{[this] { return now; }};
+
+  void Set(const std::string& name, const std::string& value, const std::string& domain, const std::string& path = "/",
+           bool secure = false, bool httpOnly = false, std::optional<std::int64_t> expires = std::nullopt) {
+    store.SetCookie({name, value, domain, path, secure, httpOnly, expires});
+  }
+};
+
+TEST_F(CookieStoreTest, HostOnlyAndDomainCookies) {
+  Set("host", "1", "gd.122.gov.cn");
+  Set("domain", "2", ".122.gov.cn");
+  Set("elsewhere", "3", "bj.122.gov.cn");
+  EXPECT_EQ(store.CookieHeaderFor("https://gd.122.gov.cn/views/x.html", true), "host=1; domain=2");
+  EXPECT_EQ(store.CookieHeaderFor("https://122.gov.cn/", true), "domain=2");
+  EXPECT_EQ(store.CookieHeaderFor("https://sub.gd.122.gov.cn/", true), "domain=2");
+  EXPECT_EQ(store.CookieHeaderFor("https://evil122.gov.cn/", true), "");
+  EXPECT_EQ(store.CookieHeaderFor("https://GD.122.GOV.CN:443", true), "host=1; domain=2");
+}
+
+TEST_F(CookieStoreTest, PathsSecureHttpOnlyAndOrder) {
+  Set("root", "r", "a.test", "/");
+  Set("deep", "d", "a.test", "/m/mvehxh");
+  Set("other", "o", "a.test", "/views");
+  Set("safe", "s", "a.test", "/", true);
+  Set("hidden", "h", "a.test", "/", false, true);
+  EXPECT_EQ(store.CookieHeaderFor("https://a.test/m/mvehxh/getTfhdList?x=1", true), "deep=d; root=r; safe=s; hidden=h");
+  EXPECT_EQ(store.CookieHeaderFor("https://a.test/m/mvehxh/getTfhdList", false), "deep=d; root=r; safe=s");
+  EXPECT_EQ(store.CookieHeaderFor("http://a.test/m/mvehxhX", true), "root=r; hidden=h");
+  EXPECT_EQ(store.CookieHeaderFor("http://a.test", true), "root=r; hidden=h");
+}
+
+TEST_F(CookieStoreTest, ReplacingKeepsThePlaceAndExpiryRemoves) {
+  Set("a", "1", "a.test");
+  Set("b", "2", "a.test");
+  Set("a", "3", "a.test");
+  EXPECT_EQ(store.CookieHeaderFor("http://a.test/", true), "a=3; b=2");
+  Set("b", "x", "a.test", "/", false, false, now - 1);  // an expired cookie removes its twin
+  EXPECT_EQ(store.CookieHeaderFor("http://a.test/", true), "a=3");
+  Set("c", "4", "a.test", "/", false, false, now + 10);
+  EXPECT_EQ(store.CookieHeaderFor("http://a.test/", true), "a=3; c=4");
+  now += 11;
+  EXPECT_EQ(store.CookieHeaderFor("http://a.test/", true), "a=3");
+  store.RemoveCookie("a", "a.test", "/");
+  EXPECT_EQ(store.Size(), 0u);
+  Set("d", "5", "a.test");
+  store.RemoveAllCookies();
+  EXPECT_EQ(store.CookieHeaderFor("http://a.test/", true), "");
+}
+
+TEST_F(CookieStoreTest, ReadBrowserCookiesPutsHttpOnlyOnesFirstAndMerges) {
+  Set("JSESSIONID", "S1", "gd.122.gov.cn", "/", true, true);
+  Set("tmri_csfr", "c sf", "gd.122.gov.cn");
+  Set("JSESSIONID-L", "L1", "gd.122.gov.cn");
+  EXPECT_EQ(ReadBrowserCookies(store, "https://gd.122.gov.cn"), "JSESSIONID=S1; tmri_csfr=csf; JSESSIONID-L=L1");
+  // A final "/" is dropped; a missing scheme is taken as http (so secure ones stay home).
+  EXPECT_EQ(ReadBrowserCookies(store, "https://gd.122.gov.cn/"), "JSESSIONID=S1; tmri_csfr=csf; JSESSIONID-L=L1");
+  EXPECT_EQ(ReadBrowserCookies(store, "gd.122.gov.cn"), "tmri_csfr=csf; JSESSIONID-L=L1");
+  EXPECT_EQ(ReadBrowserCookies(store, "https://gd.122.gov.cn", "", "jsessionid"), "jsessionid=S1");
+}
+
+TEST_F(CookieStoreTest, ReadBrowserCookiesUnderAPath) {
+  Set("p", "1", "a.test", "/m/");
+  Set("r", "2", "a.test", "/");
+  EXPECT_EQ(ReadBrowserCookies(store, "http://a.test/", "m"), "p=1; r=2");
+  EXPECT_EQ(ReadBrowserCookies(store, "http://a.test", "/m/"), "p=1; r=2");
+  EXPECT_EQ(ReadBrowserCookies(store, "http://a.test"), "r=2");
+}
+
+}  // namespace
+}  // namespace vk
