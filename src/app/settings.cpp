@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <cstdlib>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 #include "app/encoding.h"
@@ -18,9 +19,66 @@ const char* const kDefaultPortalPrefixes[kRegionCount] = {
 
 const char* const kInfoServerKey = "infoServerUrl";
 const char* const kPortalHostsKey = "portalHosts";
+const char* const kConnectTimeoutKey = "httpConnectTimeoutSeconds";
+const char* const kNoDataTimeoutKey = "httpNoDataTimeoutSeconds";
+const char* const kMaxBodyKey = "httpMaxBodyBytes";
+const char* const kCaFileKey = "httpCaFile";
+const char* const kProxyKey = "httpProxy";
+
+// Bounds of the HTTP entries: a time-out of 0 would mean "wait for ever", and
+// a cap below a kilobyte would fail every answer.
+constexpr long long kMaxTimeoutSeconds = 3600;
+constexpr long long kMinBodyCap = 1024;
+constexpr long long kMaxBodyCap = 1LL << 30;
 
 std::string IgnoredNote(const std::string& what) {
   return Gbk("设置项 ") + what + Gbk(" 无效，已忽略，使用默认值");
+}
+
+// A whole number within [low, high], else false.
+bool ReadWholeNumber(const nlohmann::json& value, long long low, long long high, long long& out) {
+  if (!value.is_number_integer()) return false;
+  const long long n = value.get<long long>();
+  if (n < low || n > high) return false;
+  out = n;
+  return true;
+}
+
+// No control characters (a line break could end a header line early), and
+// spaces only where allowed (a file path may hold them, a proxy address not).
+bool IsPlainText(std::string_view text, bool spacesAllowed) {
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || (c == ' ' && !spacesAllowed)) return false;
+  }
+  return true;
+}
+
+void ReadHttpSettings(const nlohmann::json& doc, SettingsReadResult& result) {
+  HttpClientSettings& http = result.settings.http;
+  auto readNumber = [&](const char* key, long long low, long long high, auto& field) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return;
+    long long n = 0;
+    if (ReadWholeNumber(*it, low, high, n))
+      field = static_cast<std::remove_reference_t<decltype(field)>>(n);
+    else
+      result.ignoredNotes.push_back(IgnoredNote(key));
+  };
+  readNumber(kConnectTimeoutKey, 1, kMaxTimeoutSeconds, http.connectTimeoutSeconds);
+  readNumber(kNoDataTimeoutKey, 1, kMaxTimeoutSeconds, http.noDataTimeoutSeconds);
+  readNumber(kMaxBodyKey, kMinBodyCap, kMaxBodyCap, http.maxBodyBytes);
+
+  auto readText = [&](const char* key, bool spacesAllowed, std::string& field) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_string() && IsPlainText(it->get_ref<const std::string&>(), spacesAllowed))
+      field = it->get<std::string>();
+    else
+      result.ignoredNotes.push_back(IgnoredNote(key));
+  };
+  readText(kCaFileKey, true, http.caFile);
+  readText(kProxyKey, false, http.proxy);
 }
 
 }  // namespace
@@ -84,6 +142,7 @@ SettingsReadResult ParseSettings(std::string_view jsonUtf8) {
         result.ignoredNotes.push_back(IgnoredNote(std::string(kPortalHostsKey) + Gbk(" 多余的条目")));
     }
   }
+  ReadHttpSettings(doc, result);
   return result;
 }
 
@@ -91,6 +150,11 @@ std::string SerializeSettings(const Settings& settings) {
   nlohmann::ordered_json doc;
   doc[kInfoServerKey] = settings.infoServerUrl;
   doc[kPortalHostsKey] = settings.portalHosts;
+  doc[kConnectTimeoutKey] = settings.http.connectTimeoutSeconds;
+  doc[kNoDataTimeoutKey] = settings.http.noDataTimeoutSeconds;
+  doc[kMaxBodyKey] = settings.http.maxBodyBytes;
+  doc[kCaFileKey] = settings.http.caFile;
+  doc[kProxyKey] = settings.http.proxy;
   return doc.dump(2) + "\n";
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "web/http_client_settings.h"
+
 namespace vk {
 
 inline constexpr int kRegionCount = 53;
@@ -16,6 +18,10 @@ struct Settings {
   std::string infoServerUrl;
   // Host names of the regional portals in region order (kRegionCount of them).
   std::vector<std::string> portalHosts;
+  // Time-outs, the answer size cap, an extra CA file and a proxy for every
+  // HTTP request (keys httpConnectTimeoutSeconds, httpNoDataTimeoutSeconds,
+  // httpMaxBodyBytes, httpCaFile, httpProxy).
+  HttpClientSettings http;
 };
 
 Settings DefaultSettings();

@@ -12,6 +12,7 @@
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_skin.h"
 #include "platform/qt/qt_window_ports.h"
+#include "web/http_request.h"
 
 namespace vk {
 
@@ -40,6 +41,10 @@ QtFrontEnd::QtFrontEnd() {
   ports.system = std::make_unique<PosixSystem>();
   ports.skin = std::make_unique<QtSkin>();
   app_ = std::make_shared<App>(std::move(ports));
+  // GETs of the shell (the information server) use the settings' HTTP limits.
+  app_->httpGet = [app = app_.get()](const std::string& url) {
+    return SendHttpRequest(url, {.client = &app->settings.http});
+  };
 }
 
 MainWindow* QtFrontEnd::OpenMainWindow() {

@@ -1,0 +1,272 @@
+#include "web/http_request.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/text_routines.h"
+#include "web/cookie_text.h"
+#include "web/url_utils.h"
+
+namespace vk {
+
+namespace {
+
+constexpr const char* kVerbs[] = {"GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+
+// A hostile server must not be able to fill memory with header lines, nor keep
+// a request bouncing between redirects for ever.
+constexpr std::size_t kMaxHeaderBlockBytes = std::size_t{1} << 20;
+constexpr long kMaxRedirects = 20;
+
+void InitialiseCurlOnce() {
+  // curl_global_init is not safe to race with other threads; a function-local
+  // static runs it exactly once.
+  static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+  (void)initialised;
+}
+
+struct Transfer {
+  std::string body;         // of the latest answer
+  std::string headerBlock;  // of the latest answer, every line ended by "\r\n"
+  curl_off_t maxBody = 0;
+  bool overLimit = false;
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  if (static_cast<curl_off_t>(t->body.size() + n) > t->maxBody) {
+    t->overLimit = true;
+    return n == 0 ? 1 : 0;  // anything but n ends the transfer
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  std::string_view line(data, n);
+  // Each answer (a redirect, an interim "100 Continue", the final one) starts
+  // with its status line; only the last answer counts.
+  if (line.starts_with("HTTP/")) {
+    t->headerBlock.clear();
+    t->body.clear();
+  }
+  if (t->headerBlock.size() + n > kMaxHeaderBlockBytes) {
+    t->overLimit = true;
+    return n == 0 ? 1 : 0;
+  }
+  // Lines ended by a bare "\n" are ended by "\r\n" here, so the block splits
+  // at "\r\n" whatever the server wrote.
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  t->headerBlock.append(line);
+  t->headerBlock.append("\r\n");
+  return n;
+}
+
+// Trusts the certificates of the settings' CA file in addition to the ones
+// the TLS library already loaded.
+CURLcode AddCaFile(CURL*, void* sslContext, void* caFile) {
+  auto* ctx = static_cast<SSL_CTX*>(sslContext);
+  const auto* file = static_cast<const std::string*>(caFile);
+  return SSL_CTX_load_verify_locations(ctx, file->c_str(), nullptr) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// The completed header text as libcurl's list of lines. libcurl leaves out a
+// line whose value is blank ("Name:"), so such a line is handed over as
+// "Name;", which libcurl sends as "Name:". Two blank lines of its own come
+// last: they keep libcurl from adding "Expect: 100-continue" and its own form
+// Content-Type (to PUT and the other verbs), so the caller's text is what goes out.
+bool AppendHeaderLines(curl_slist*& list, const std::string& headerText) {
+  auto append = [&list](const std::string& line) {
+    curl_slist* grown = curl_slist_append(list, line.c_str());
+    if (grown) list = grown;
+    return grown != nullptr;
+  };
+  for (std::string line : SplitText(headerText, "\r\n")) {
+    if (line.empty()) continue;
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos && colon > 0 &&
+        line.find_first_not_of(" \t", colon + 1) == std::string::npos) {
+      line.resize(colon);
+      line.push_back(';');
+    }
+    if (!append(line)) return false;
+  }
+  return append("Expect:") && append("Content-Type:");
+}
+
+}  // namespace
+
+const char* HttpMethodVerb(int method) {
+  return (method < kHttpGet || method > kHttpConnect) ? kVerbs[kHttpGet] : kVerbs[method];
+}
+
+std::string UserAgentFor(std::string_view headers) {
+  if (FindText(headers, "User-Agent:", 1, true) < 0) return kDefaultUserAgent;
+  std::string agent = TrimText(TextBetween(std::string(headers) + "\r\n", "User-Agent:", "\r\n"));
+  if (agent.empty()) {
+    const int colon = FindText(headers, ":");
+    agent = TrimText(headers.substr(static_cast<std::size_t>(colon)));
+  }
+  return agent;
+}
+
+std::string CompleteRequestHeaders(std::string_view url, int method, std::string_view headers,
+                                   const std::string* cookieText) {
+  std::string h(headers);
+  if (h.empty()) {
+    h = "Accept: */*";
+  } else if (FindText(h, "Accept:") < 0) {
+    h += "\r\nAccept: */*";
+  }
+  if (FindText(h, "Referer:") < 0) h += "\r\nReferer: " + std::string(url);
+  if (FindText(h, "Accept-Language:") < 0) h += "\r\nAccept-Language: zh-cn";
+  if (method == kHttpPost && FindText(h, "Content-Type:") < 0)
+    h += "\r\nContent-Type: application/x-www-form-urlencoded";
+  if (cookieText && !cookieText->empty()) {
+    h += FindText(*cookieText, "Cookie:") > 0 ? "\r\n" : "\r\nCookie: ";
+    h += *cookieText;
+  }
+  return h;
+}
+
+std::string CookiesFromHeaderBlock(std::string_view headerBlock) {
+  std::string cookies;
+  for (const std::string& line : SplitText(headerBlock, "\r\n")) {
+    if (TextBefore(line, ": ") != "Set-Cookie") continue;
+    const std::string item = FindText(line, ";") < 0 ? TrimText(ReplaceText(line, "Set-Cookie:", ""))
+                                                     : TrimText(TextBetween(line, "Set-Cookie:", ";"));
+    cookies += item + "; ";
+  }
+  if (cookies.size() >= 2) cookies.resize(cookies.size() - 2);
+  return cookies;
+}
+
+std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& options) try {
+  InitialiseCurlOnce();
+  const HttpClientSettings defaults;
+  const HttpClientSettings& client = options.client ? *options.client : defaults;
+  // Zero would mean "wait for ever" to libcurl: out-of-range values take the defaults.
+  const long connectTimeout = client.connectTimeoutSeconds > 0 ? client.connectTimeoutSeconds : defaults.connectTimeoutSeconds;
+  const long noDataTimeout = client.noDataTimeoutSeconds > 0 ? client.noDataTimeoutSeconds : defaults.noDataTimeoutSeconds;
+
+  const int method = (options.method < kHttpGet || options.method > kHttpConnect) ? kHttpGet : options.method;
+  const bool secure = LowerAsciiGbk(std::string_view(url).substr(0, 8)) == "https://";
+  // The request goes to host, port and path as read by UrlHost, UrlPort and
+  // UrlPath, so nothing but http and https can ever be reached.
+  const std::string target = std::string(secure ? "https://" : "http://") + UrlHost(url) + ":" +
+                             std::to_string(UrlPort(url)) + UrlPath(url);
+  // libcurl sends its own User-Agent line only when the header text has none;
+  // a line break can never get into it.
+  std::string agent = UserAgentFor(options.headers);
+  agent = agent.substr(0, agent.find_first_of("\r\n"));
+  const std::string& proxy = options.proxy.empty() ? client.proxy : options.proxy;
+  const std::string headerText = CompleteRequestHeaders(url, method, options.headers, options.cookieText);
+  const std::string& body = options.bodyBytes.empty() ? options.body : options.bodyBytes;
+
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return {};
+  curl_slist* rawList = nullptr;
+  const bool listComplete = AppendHeaderLines(rawList, headerText);
+  std::unique_ptr<curl_slist, SlistDeleter> headerList(rawList);
+  if (!listComplete) return {};
+
+  Transfer transfer;
+  transfer.maxBody = client.maxBodyBytes > 0 ? client.maxBodyBytes : defaults.maxBodyBytes;
+  CURL* h = curl.get();
+  bool ok = true;
+  auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
+
+  set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));  // signals and threads do not mix
+  set(curl_easy_setopt(h, CURLOPT_URL, target.c_str()));
+  set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
+  // As the classic client does: an http request may be redirected to https,
+  // an https request never down to plain http.
+  set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"));
+  set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, options.noRedirect ? 0L : 1L));
+  set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects));
+  // HTTP/1.1 only: HTTP/2 would hand back lower-case header names, and the
+  // cookie rules read "Set-Cookie" exactly.
+  set(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  set(curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str()));
+  set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get()));
+  // An empty proxy means a direct connection, whatever the environment says.
+  set(curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str()));
+  set(curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+  set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeout));
+  // Less than one byte a second over the whole period: no data, the request ends.
+  set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L));
+  set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, noDataTimeout));
+  set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBody)));
+  set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
+  set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
+  if (!client.caFile.empty()) {
+    CURLcode added = curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, AddCaFile);
+    if (added == CURLE_OK) {
+      set(curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &client.caFile));
+    } else {
+      // A TLS library without that hook: the file then replaces the bundle.
+      set(curl_easy_setopt(h, CURLOPT_CAINFO, client.caFile.c_str()));
+    }
+  }
+  // With a cookie text the caller's cookies are the only ones; without one, a
+  // jar that lives for this call keeps what the request's own redirects set.
+  if (!options.cookieText) set(curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""));
+
+  switch (method) {
+    case kHttpGet:
+      set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
+      break;
+    case kHttpHead:
+      // A HEAD answer has no body to wait for, so no body goes out either.
+      set(curl_easy_setopt(h, CURLOPT_NOBODY, 1L));
+      break;
+    case kHttpPost:
+      set(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())));
+      set(curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data()));
+      break;
+    default:
+      set(curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, HttpMethodVerb(method)));
+      if (!body.empty()) {
+        set(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())));
+        set(curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data()));
+      }
+      break;
+  }
+  set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody));
+  set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer));
+  set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeaderLine));
+  set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer));
+  if (!ok) return {};
+
+  const CURLcode result = curl_easy_perform(h);
+  // No answer at all, one over a limit, or a redirect that may not be
+  // followed (to another scheme than allowed, or one too many): the request
+  // failed, and the caller's texts stay as they were.
+  if (transfer.headerBlock.empty() || transfer.overLimit || result == CURLE_FILESIZE_EXCEEDED ||
+      result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_TOO_MANY_REDIRECTS)
+    return {};
+
+  std::string cookies = CookiesFromHeaderBlock(transfer.headerBlock);
+  if (options.mergeCookies && options.cookieText) MergeCookies(*options.cookieText, cookies);
+  if (options.responseCookies) *options.responseCookies = cookies;
+  if (options.responseHeaders) *options.responseHeaders = transfer.headerBlock;
+  return std::move(transfer.body);
+} catch (...) {
+  // Out of memory and the like: a failed request, like any other.
+  return {};
+}
+
+}  // namespace vk

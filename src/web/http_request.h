@@ -1,0 +1,76 @@
+// SendHttpRequest: the one routine through which the program talks HTTP (the
+// regional portals, the query service, the information server).
+//
+// It completes the header block with fixed defaults, sends the request over
+// HTTP/1.1 (TLS for https URLs, certificates always verified), reads the
+// whole answer and takes the cookies the answer sets, optionally merging them
+// into the caller's cookie text. It never throws and never looks at the
+// status code: whatever goes wrong, the caller gets an empty body. Safe to
+// call from many threads at once; each call has its own connection.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "web/http_client_settings.h"
+
+namespace vk {
+
+enum HttpMethod : int {
+  kHttpGet = 0,
+  kHttpPost = 1,
+  kHttpHead = 2,
+  kHttpPut = 3,
+  kHttpOptions = 4,
+  kHttpDelete = 5,
+  kHttpTrace = 6,
+  kHttpConnect = 7,
+};
+
+inline constexpr const char* kDefaultUserAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+// Everything but the URL, with its default. Write the ones you need with
+// designated initializers: SendHttpRequest(url, {.method = kHttpPost, .body = form}).
+struct HttpRequestOptions {
+  int method = kHttpGet;  // below 0 or above 7 counts as GET
+  std::string body{};     // GBK text, sent (as is) for every method but GET
+  // Cookies to send, "name=value; name=value". Given (not null, even when
+  // empty): the cookies of this text are the only ones sent, and with
+  // mergeCookies the answer's cookies are folded into it. Not given: the
+  // request keeps the cookies its own redirects set, and nothing else.
+  std::string* cookieText = nullptr;
+  std::string* responseCookies = nullptr;  // out: the answer's cookies (merged when cookieText was merged)
+  std::string headers{};                   // extra lines joined by "\r\n", no final "\r\n"
+  std::string* responseHeaders = nullptr;  // out: status line and header lines of the final answer
+  bool noRedirect = false;
+  std::string bodyBytes{};  // when not empty, sent instead of body
+  std::string proxy{};      // empty: the settings' proxy, or a direct connection
+  bool mergeCookies = true;
+  const HttpClientSettings* client = nullptr;  // null: the defaults
+};
+
+// Returns the answer body exactly as received. Empty when no answer came
+// (bad URL, connection or TLS failure, time-out before an answer), or when
+// the body is over the size cap; the out texts and cookieText are then left
+// as they were. An answer cut short returns what was read.
+std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& options = {});
+
+// The rules SendHttpRequest applies, each on its own for tests.
+
+// "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT";
+// out of range gives "GET".
+const char* HttpMethodVerb(int method);
+
+// The user agent a header text asks for, else kDefaultUserAgent.
+std::string UserAgentFor(std::string_view headers);
+
+// The header text completed with Accept, Referer, Accept-Language, the form
+// Content-Type of a POST and the cookie line, each only when missing (plain
+// searches that respect case). cookieText null means not given.
+std::string CompleteRequestHeaders(std::string_view url, int method, std::string_view headers,
+                                   const std::string* cookieText);
+
+// The "name=value" items of the block's "Set-Cookie" lines, joined by "; ".
+std::string CookiesFromHeaderBlock(std::string_view headerBlock);
+
+}  // namespace vk

@@ -1,0 +1,87 @@
+// The rules of SendHttpRequest that need no network: verbs, the user agent,
+// the completion of the header text and the cookies of an answer's headers.
+// The wire itself is tested in tests/integration.
+
+#include <gtest/gtest.h>
+
+#include "web/http_request.h"
+
+namespace vk {
+namespace {
+
+TEST(HttpMethodVerb, ZeroToSevenElseGet) {
+  const char* expected[] = {"GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+  for (int m = 0; m < 8; ++m) EXPECT_STREQ(HttpMethodVerb(m), expected[m]);
+  EXPECT_STREQ(HttpMethodVerb(-1), "GET");
+  EXPECT_STREQ(HttpMethodVerb(8), "GET");
+  EXPECT_STREQ(HttpMethodVerb(9), "GET");
+}
+
+TEST(UserAgentFor, TheDefaultUnlessTheHeadersNameOne) {
+  EXPECT_EQ(UserAgentFor(""), "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+  EXPECT_EQ(UserAgentFor("Accept: */*"), kDefaultUserAgent);
+  EXPECT_EQ(UserAgentFor("X-A: 1\r\nUser-Agent:  Probe/2 \r\nX-B: 2"), "Probe/2");
+  EXPECT_EQ(UserAgentFor("User-Agent: Last"), "Last");
+}
+
+TEST(UserAgentFor, ALineWrittenInAnotherCaseFallsBackToTheTextAfterTheFirstColon) {
+  // The presence test ignores case, the extraction respects it.
+  EXPECT_EQ(UserAgentFor("user-agent: low"), "low");
+  EXPECT_EQ(UserAgentFor("X-A: 1\r\nuser-agent: low"), "1\r\nuser-agent: low");
+  EXPECT_EQ(UserAgentFor("User-Agent:"), "");
+}
+
+TEST(CompleteRequestHeaders, EmptyHeadersOfAGet) {
+  EXPECT_EQ(CompleteRequestHeaders("http://i.test/GetText.php", kHttpGet, "", nullptr),
+            "Accept: */*\r\nReferer: http://i.test/GetText.php\r\nAccept-Language: zh-cn");
+}
+
+TEST(CompleteRequestHeaders, APostOfTheQueryService) {
+  EXPECT_EQ(CompleteRequestHeaders("https://q.test/cx", kHttpPost, "", nullptr),
+            "Accept: */*\r\nReferer: https://q.test/cx\r\nAccept-Language: zh-cn\r\n"
+            "Content-Type: application/x-www-form-urlencoded");
+}
+
+TEST(CompleteRequestHeaders, ACollectorsPost) {
+  const std::string cookies = "JSESSIONID=S1; x=2";
+  EXPECT_EQ(CompleteRequestHeaders("https://p.test/m/mvehxh/getTfhdList", kHttpPost,
+                                   "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n"
+                                   "X-Requested-With: XMLHttpRequest",
+                                   &cookies),
+            "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\nX-Requested-With: XMLHttpRequest\r\n"
+            "Accept: */*\r\nReferer: https://p.test/m/mvehxh/getTfhdList\r\nAccept-Language: zh-cn\r\n"
+            "Cookie: JSESSIONID=S1; x=2");
+}
+
+TEST(CompleteRequestHeaders, EachLineOnlyWhenMissingWithTestsThatRespectCase) {
+  EXPECT_EQ(CompleteRequestHeaders("u", kHttpPost, "Accept: a\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: c", nullptr),
+            "Accept: a\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: c");
+  EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "accept: a", nullptr),
+            "accept: a\r\nAccept: */*\r\nReferer: u\r\nAccept-Language: zh-cn");
+  // Only a POST gets the form type.
+  EXPECT_EQ(CompleteRequestHeaders("u", kHttpPut, "", nullptr), "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn");
+}
+
+TEST(CompleteRequestHeaders, CookieLines) {
+  const std::string empty, plain = "a=1", withName = "Cookie: a=1";
+  EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &empty), "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn");
+  EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &plain),
+            "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\nCookie: a=1");
+  EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &withName),
+            "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\nCookie: a=1");
+}
+
+TEST(CookiesFromHeaderBlock, TwoSetCookieLinesWithAndWithoutAttributes) {
+  EXPECT_EQ(CookiesFromHeaderBlock("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nContent-Type: text/plain\r\n"
+                                   "Set-Cookie: b=2\r\n\r\n"),
+            "a=1; b=2");
+}
+
+TEST(CookiesFromHeaderBlock, OnlyLinesNamedExactlySetCookie) {
+  EXPECT_EQ(CookiesFromHeaderBlock("HTTP/1.1 200 OK\r\nset-cookie: a=1\r\nSet-Cookie2: b=2\r\nX: Set-Cookie: c=3\r\n"), "");
+  EXPECT_EQ(CookiesFromHeaderBlock(""), "");
+  EXPECT_EQ(CookiesFromHeaderBlock("HTTP/1.1 200 OK\r\nSet-Cookie:  JSESSIONID=x==; HttpOnly\r\n"), "JSESSIONID=x==");
+}
+
+}  // namespace
+}  // namespace vk
