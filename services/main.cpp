@@ -1,0 +1,80 @@
+// velkarin-services: stand-ins for the outside services the program talks to,
+// on a loopback address, for tests, benchmarks and demonstrations.
+//
+//   velkarin-services [--port N] [--tls-cert FILE --tls-key FILE] [options]
+//
+// Prints "velkarin-services listening on http://127.0.0.1:PORT" once it
+// serves, and serves until SIGINT or SIGTERM (or, with --stop-on-stdin-eof,
+// until its standard input closes).
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "info_server.h"
+#include "probe_routes.h"
+#include "stand_in.h"
+
+namespace {
+
+using vk::services::ServiceModule;
+
+std::vector<ServiceModule> Modules() { return {vk::services::InfoServerModule(), vk::services::ProbeModule()}; }
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::vector<ServiceModule> modules = Modules();
+  std::vector<vk::services::OptionSpec> specs = vk::services::CommonOptions();
+  for (const ServiceModule& m : modules) specs.insert(specs.end(), m.options.begin(), m.options.end());
+
+  vk::services::ServiceOptions options;
+  std::string error;
+  if (!options.Parse(std::vector<std::string>(argv + 1, argv + argc), specs, error) || options.Has("help")) {
+    if (!error.empty()) std::fprintf(stderr, "velkarin-services: %s\n\n", error.c_str());
+    std::fprintf(error.empty() ? stdout : stderr, "usage: velkarin-services [options]\n%s",
+                 vk::services::UsageText(specs).c_str());
+    return error.empty() ? 0 : 2;
+  }
+
+  // Signals are taken by one thread of their own; the others never see them.
+  // A client that hangs up while being answered must not end the process.
+  ::signal(SIGPIPE, SIG_IGN);
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  vk::services::StandIn standIn(options);
+  if (!standIn.Error().empty()) {
+    std::fprintf(stderr, "velkarin-services: %s\n", standIn.Error().c_str());
+    return 2;
+  }
+  for (const ServiceModule& m : modules) m.addRoutes(standIn, options);
+
+  std::thread([&standIn, stopSignals] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    standIn.Stop();
+  }).detach();
+  if (options.Has("stop-on-stdin-eof")) {
+    std::thread([&standIn] {
+      char buffer[256];
+      while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+      }
+      standIn.Stop();
+    }).detach();
+  }
+
+  if (!standIn.Run()) {
+    std::fprintf(stderr, "velkarin-services: %s\n", standIn.Error().c_str());
+    return 1;
+  }
+  std::fflush(nullptr);
+  // Answers still hanging are not waited for.
+  ::_exit(0);
+}

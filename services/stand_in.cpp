@@ -1,0 +1,314 @@
+#include "stand_in.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace vk::services {
+
+namespace {
+
+// The socket and the bytes received of the request the current thread serves.
+thread_local int tSocket = -1;
+thread_local const std::string* tReceived = nullptr;
+
+std::string AddressText(const sockaddr_storage& address, int& port) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address.ss_family == AF_INET) {
+    const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+    inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
+    port = ntohs(in.sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+    inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
+    port = ntohs(in6.sin6_port);
+  }
+  return text;
+}
+
+bool WaitFor(int socket, short events, time_t seconds, time_t microseconds) {
+  pollfd p{socket, events, 0};
+  const int timeoutMs = static_cast<int>(seconds * 1000 + microseconds / 1000);
+  int r;
+  do {
+    r = ::poll(&p, 1, timeoutMs);
+  } while (r < 0 && errno == EINTR);
+  return r > 0;
+}
+
+// A plain socket stream, like cpp-httplib's own, that also keeps every byte
+// it hands to the server.
+class RecordingStream : public httplib::Stream {
+ public:
+  RecordingStream(int socket, time_t readSec, time_t readUsec, time_t writeSec, time_t writeUsec)
+      : socket_(socket), readSec_(readSec), readUsec_(readUsec), writeSec_(writeSec), writeUsec_(writeUsec) {}
+
+  bool is_readable() const override { return buffered_ < buffer_.size() || WaitFor(socket_, POLLIN, readSec_, readUsec_); }
+  bool is_writable() const override { return WaitFor(socket_, POLLOUT, writeSec_, writeUsec_); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (buffered_ >= buffer_.size()) {
+      if (!is_readable()) return -1;
+      buffer_.resize(4096);
+      ssize_t n;
+      do {
+        n = ::recv(socket_, buffer_.data(), buffer_.size(), 0);
+      } while (n < 0 && errno == EINTR);
+      if (n <= 0) {
+        buffer_.clear();
+        buffered_ = 0;
+        return n;
+      }
+      buffer_.resize(static_cast<std::size_t>(n));
+      buffered_ = 0;
+    }
+    const std::size_t n = std::min(size, buffer_.size() - buffered_);
+    std::copy_n(buffer_.data() + buffered_, n, ptr);
+    received_.append(ptr, n);
+    buffered_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    ssize_t n;
+    do {
+      n = ::send(socket_, ptr, size, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (::getpeername(socket_, reinterpret_cast<sockaddr*>(&a), &len) == 0) ip = AddressText(a, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &len) == 0) ip = AddressText(a, port);
+  }
+  socket_t socket() const override { return socket_; }
+
+  bool HasBufferedBytes() const { return buffered_ < buffer_.size(); }
+  std::string& Received() { return received_; }
+
+ private:
+  int socket_;
+  time_t readSec_, readUsec_, writeSec_, writeUsec_;
+  std::string buffer_;
+  std::size_t buffered_ = 0;
+  std::string received_;
+};
+
+// cpp-httplib's plain server, serving each connection through a
+// RecordingStream so routes can see the request's bytes as they came.
+class RecordingServer : public httplib::Server {
+ private:
+  bool process_and_close_socket(socket_t socket) override {
+    bool ok = false;
+    {
+      RecordingStream stream(socket, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
+      tSocket = socket;
+      tReceived = &stream.Received();
+      for (std::size_t left = keep_alive_max_count_; left > 0 && is_running(); --left) {
+        if (!stream.HasBufferedBytes() && !WaitForNextRequest(socket)) break;
+        stream.Received().clear();
+        bool closed = false;
+        ok = process_request(stream, left == 1, closed, nullptr);
+        if (!ok || closed) break;
+      }
+      tReceived = nullptr;
+      tSocket = -1;
+    }
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
+    return ok;
+  }
+
+  // Keep-alive: waits for the next request in short slices so a stop is not held up.
+  bool WaitForNextRequest(int socket) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+    while (is_running() && std::chrono::steady_clock::now() < until) {
+      if (WaitFor(socket, POLLIN, 0, 100000)) return true;
+    }
+    return false;
+  }
+};
+
+bool IsLoopback(const std::string& host) {
+  return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+bool ParseFault(const std::string& text, std::string& path, Fault& fault) {
+  const std::size_t eq = text.rfind('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  path = text.substr(0, eq);
+  const std::string kind = text.substr(eq + 1);
+  static const std::map<std::string, Fault> kinds = {
+      {"hang", Fault::Hang}, {"cut", Fault::Cut}, {"empty", Fault::Empty}, {"error", Fault::Error}};
+  auto it = kinds.find(kind);
+  if (it == kinds.end()) return false;
+  fault = it->second;
+  return true;
+}
+
+}  // namespace
+
+std::vector<OptionSpec> CommonOptions() {
+  return {
+      {"host", "ADDRESS", "loopback address to listen on (default 127.0.0.1)"},
+      {"port", "N", "port to listen on; 0 (the default) picks a free one", false, true, 0, 65535},
+      {"tls-cert", "FILE", "PEM certificate (chain): serve HTTPS instead of HTTP"},
+      {"tls-key", "FILE", "PEM private key of --tls-cert"},
+      {"latency-ms", "N", "wait this long before every answer", false, true, 0, 600000},
+      {"fault", "PATH=KIND", "answer PATH (or * for every path) with a fault: hang, cut, empty or error", true},
+      {"hang-seconds", "N", "longest a hanging answer holds its client (default 120)", false, true, 1, 86400},
+      {"stop-on-stdin-eof", "", "stop when standard input closes (for a parent process that may die)"},
+      {"help", "", "show this text"},
+  };
+}
+
+StandIn::StandIn(const ServiceOptions& options) : options_(options) {
+  host_ = options.Text("host", "127.0.0.1");
+  port_ = static_cast<int>(options.Number("port", 0));
+  latency_ = std::chrono::milliseconds(options.Number("latency-ms", 0));
+  hangLimit_ = std::chrono::seconds(options.Number("hang-seconds", 120));
+  if (!IsLoopback(host_)) {
+    error_ = "--host must be a loopback address (127.x.x.x, ::1 or localhost)";
+    return;
+  }
+  for (const std::string& text : options.All("fault")) {
+    std::string path;
+    Fault fault;
+    if (!ParseFault(text, path, fault)) {
+      error_ = "bad --fault " + text + " (PATH=hang|cut|empty|error)";
+      return;
+    }
+    faults_[path] = fault;
+  }
+  const std::string cert = options.Text("tls-cert"), key = options.Text("tls-key");
+  if (cert.empty() != key.empty()) {
+    error_ = "--tls-cert and --tls-key go together";
+    return;
+  }
+  if (!cert.empty()) {
+    tls_ = true;
+    server_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+  } else {
+    server_ = std::make_unique<RecordingServer>();
+  }
+  if (!server_->is_valid()) {
+    error_ = "cannot use the TLS certificate or key";
+    return;
+  }
+  // Hanging answers hold a thread each; leave room for the others.
+  server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+}
+
+StandIn::~StandIn() = default;
+
+Fault StandIn::FaultFor(const std::string& path) const {
+  if (auto it = faults_.find(path); it != faults_.end()) return it->second;
+  if (auto it = faults_.find("*"); it != faults_.end()) return it->second;
+  return Fault::None;
+}
+
+void StandIn::Hang() const {
+  const int socket = tSocket;
+  const auto until = std::chrono::steady_clock::now() + hangLimit_;
+  while (server_->is_running() && std::chrono::steady_clock::now() < until) {
+    if (socket < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    if (WaitFor(socket, POLLIN, 0, 100000)) {
+      char probe;
+      const ssize_t n = ::recv(socket, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;  // the client left
+      if (n > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+}
+
+StandIn::Handler StandIn::Wrap(Handler handler) const {
+  return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    if (latency_.count() > 0) std::this_thread::sleep_for(latency_);
+    switch (FaultFor(req.path)) {
+      case Fault::None:
+        handler(req, res);
+        return;
+      case Fault::Hang:
+        Hang();
+        res.status = 504;
+        res.set_content("stand-in: hung", "text/plain");
+        return;
+      case Fault::Cut:
+        res.set_content_provider(
+            1000, "text/plain", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+              sink.write("cut short", 9);
+              return false;  // ends the connection with the body unfinished
+            });
+        return;
+      case Fault::Empty:
+        res.status = 200;
+        res.set_content("", "text/plain");
+        return;
+      case Fault::Error:
+        res.status = 500;
+        res.set_content("stand-in: error", "text/plain");
+        return;
+    }
+  };
+}
+
+void StandIn::Get(const std::string& pattern, Handler handler) { server_->Get(pattern, Wrap(std::move(handler))); }
+
+void StandIn::Post(const std::string& pattern, Handler handler) { server_->Post(pattern, Wrap(std::move(handler))); }
+
+void StandIn::AnyMethod(const std::string& pattern, Handler handler) {
+  Handler wrapped = Wrap(std::move(handler));
+  server_->Get(pattern, wrapped);  // HEAD too
+  server_->Post(pattern, wrapped);
+  server_->Put(pattern, wrapped);
+  server_->Patch(pattern, wrapped);
+  server_->Delete(pattern, wrapped);
+  server_->Options(pattern, wrapped);
+}
+
+std::string StandIn::RawRequest() { return tReceived ? *tReceived : std::string(); }
+
+bool StandIn::Run() {
+  int port = port_;
+  if (port == 0) {
+    port = server_->bind_to_any_port(host_);
+  } else if (!server_->bind_to_port(host_, port)) {
+    port = -1;
+  }
+  if (port <= 0) {
+    error_ = "cannot listen on " + host_ + ":" + std::to_string(port_);
+    finished_ = true;
+    return false;
+  }
+  const std::string shownHost = host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_;
+  std::printf("velkarin-services listening on %s://%s:%d\n", tls_ ? "https" : "http", shownHost.c_str(), port);
+  std::fflush(stdout);
+  const bool served = server_->listen_after_bind();
+  finished_ = true;
+  return served;
+}
+
+void StandIn::Stop() {
+  // A stop that comes before the server has begun to listen would be lost:
+  // wait until it listens (or never will).
+  while (!server_->is_running() && !finished_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  server_->stop();
+}
+
+}  // namespace vk::services

@@ -1,0 +1,90 @@
+#pragma once
+// The shared part of every stand-in service: one cpp-httplib server on a
+// loopback address, with the latency and the faults the command line asks
+// for applied to every route, and the raw bytes of each request kept for the
+// routes that show what a client really sent.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "service_options.h"
+
+namespace vk::services {
+
+class StandIn;
+
+// One outside service (information server, query service, ...): the options
+// it reads and the routes it adds. Each lives in a file of its own.
+struct ServiceModule {
+  std::string name;
+  std::vector<OptionSpec> options;
+  std::function<void(StandIn&, const ServiceOptions&)> addRoutes;
+};
+
+// What a route does instead of answering, per path (--fault PATH=KIND).
+enum class Fault {
+  None,
+  Hang,   // never answers: holds the request until the client leaves (or --hang-seconds pass)
+  Cut,    // announces a body, sends part of it, then closes the connection
+  Empty,  // status 200 with an empty body
+  Error,  // status 500 with a short text
+};
+
+// The options every stand-in understands (address, port, TLS, latency, faults).
+std::vector<OptionSpec> CommonOptions();
+
+class StandIn {
+ public:
+  using Handler = httplib::Server::Handler;
+
+  // Builds the server (HTTPS when a certificate and key are given). Check
+  // Error() before use.
+  explicit StandIn(const ServiceOptions& options);
+  ~StandIn();
+
+  const std::string& Error() const { return error_; }
+
+  // Routes; every handler runs after the latency and only when its path has
+  // no fault. A pattern is a regular expression over the path.
+  void Get(const std::string& pattern, Handler handler);
+  void Post(const std::string& pattern, Handler handler);
+  void AnyMethod(const std::string& pattern, Handler handler);  // GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS
+
+  // Binds, prints "velkarin-services listening on <scheme>://<host>:<port>"
+  // and serves until Stop(). False (with Error()) when binding fails.
+  bool Run();
+  // From any thread, before or during Run().
+  void Stop();
+
+  // The bytes of the request being served, exactly as they arrived (request
+  // line, header lines, blank line, body). Plain HTTP only; empty over TLS.
+  static std::string RawRequest();
+
+  // Blocks the calling handler until its client hangs up, the server stops or
+  // --hang-seconds pass.
+  void Hang() const;
+
+ private:
+  Handler Wrap(Handler handler) const;
+  Fault FaultFor(const std::string& path) const;
+
+  const ServiceOptions& options_;
+  std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
+  std::string host_;
+  int port_ = 0;
+  std::chrono::milliseconds latency_{0};
+  std::chrono::seconds hangLimit_{0};
+  std::map<std::string, Fault> faults_;
+  std::string error_;
+  std::atomic<bool> finished_{false};
+};
+
+}  // namespace vk::services

@@ -1,0 +1,441 @@
+// SendHttpRequest over real HTTP(S) on loopback, against velkarin-services
+// with its /probe/ routes: what goes out, byte for byte, and what comes back.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/encoding.h"
+#include "integration/service_process.h"
+#include "integration/test_certificates.h"
+#include "web/http_request.h"
+#include "web/url_utils.h"
+
+namespace vk {
+namespace {
+
+using test::ServiceProcess;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kCollectorHeaders =
+    "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\nX-Requested-With: XMLHttpRequest";
+constexpr const char* kUserAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n";
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class HttpEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new ServiceProcess({"--probe"}); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(server_->Started()) << server_->Output(); }
+
+  static std::string Url(const std::string& path) { return server_->BaseUrl() + path; }
+  static std::string HostLine() { return "Host: 127.0.0.1:" + std::to_string(server_->Port()) + "\r\n"; }
+
+  static ServiceProcess* server_;
+};
+
+ServiceProcess* HttpEngineTest::server_ = nullptr;
+
+// The three header blocks the program's callers produce, as the server saw them.
+
+TEST_F(HttpEngineTest, CollectorPostSendsItsLinesThenTheDefaultsThenTheCookies) {
+  const std::string url = Url("/probe/echo");
+  std::string cookies = "JSESSIONID=0A1B2C3D; route=r1";
+  const std::string body = "page=1&glbm=440100&hpzl=02&startTime=2019-05-01&endTime=2019-05-23";
+  const std::string seen =
+      SendHttpRequest(url, {.method = kHttpPost, .body = body, .cookieText = &cookies, .headers = kCollectorHeaders});
+  EXPECT_EQ(seen, "POST /probe/echo HTTP/1.1\r\n" + HostLine() + kUserAgentLine +
+                      "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n"
+                      "X-Requested-With: XMLHttpRequest\r\n"
+                      "Accept: */*\r\n"
+                      "Referer: " + url + "\r\n"
+                      "Accept-Language: zh-cn\r\n"
+                      "Cookie: JSESSIONID=0A1B2C3D; route=r1\r\n"
+                      "Content-Length: " + std::to_string(body.size()) + "\r\n"
+                      "\r\n" + body);
+  std::printf("[collector POST as received]\n%s\n[end]\n", seen.c_str());
+}
+
+TEST_F(HttpEngineTest, QueryPostSendsTheDefaultsAndTheFormContentType) {
+  const std::string url = Url("/probe/echo");
+  const std::string form = "hphm=%E7%B2%A4B12345&hpzl=02&id=user&Token=t0k&hphma=B12345&line=1";
+  const std::string seen = SendHttpRequest(url, {.method = kHttpPost, .body = form});
+  EXPECT_EQ(seen, "POST /probe/echo HTTP/1.1\r\n" + HostLine() + kUserAgentLine +
+                      "Accept: */*\r\n"
+                      "Referer: " + url + "\r\n"
+                      "Accept-Language: zh-cn\r\n"
+                      "Content-Type: application/x-www-form-urlencoded\r\n"
+                      "Content-Length: " + std::to_string(form.size()) + "\r\n"
+                      "\r\n" + form);
+}
+
+TEST_F(HttpEngineTest, GetSendsTheFirstThreeDefaultsAndNoBody) {
+  const std::string url = Url("/probe/echo?x=1");
+  const std::string expected = "GET /probe/echo?x=1 HTTP/1.1\r\n" + HostLine() + kUserAgentLine +
+                               "Accept: */*\r\n"
+                               "Referer: " + url + "\r\n"
+                               "Accept-Language: zh-cn\r\n"
+                               "\r\n";
+  EXPECT_EQ(SendHttpRequest(url), expected);
+  // A body is never sent with GET, and a method out of range is a GET.
+  EXPECT_EQ(SendHttpRequest(url, {.body = "ignored"}), expected);
+  EXPECT_EQ(SendHttpRequest(url, {.method = 9, .body = "ignored"}), expected);
+  EXPECT_EQ(SendHttpRequest(url, {.method = -1}), expected);
+}
+
+TEST_F(HttpEngineTest, HeaderLinesTheCallerGaveAreNotAddedTwice) {
+  const std::string url = Url("/probe/echo");
+  const std::string seen = SendHttpRequest(
+      url, {.method = kHttpPost, .body = "{}", .headers = "Content-Type: application/json\r\nReferer: http://a.test/"});
+  EXPECT_EQ(seen, "POST /probe/echo HTTP/1.1\r\n" + HostLine() + kUserAgentLine +
+                      "Content-Type: application/json\r\n"
+                      "Referer: http://a.test/\r\n"
+                      "Accept: */*\r\n"
+                      "Accept-Language: zh-cn\r\n"
+                      "Content-Length: 2\r\n\r\n{}");
+}
+
+TEST_F(HttpEngineTest, TestsRespectCaseSoALowerCaseAcceptLineGetsTheDefaultToo) {
+  const std::string url = Url("/probe/echo");
+  const std::string seen = SendHttpRequest(url, {.headers = "accept: text/html"});
+  EXPECT_EQ(seen, "GET /probe/echo HTTP/1.1\r\n" + HostLine() + kUserAgentLine +
+                      "accept: text/html\r\n"
+                      "Accept: */*\r\n"
+                      "Referer: " + url + "\r\n"
+                      "Accept-Language: zh-cn\r\n\r\n");
+}
+
+TEST_F(HttpEngineTest, AUserAgentLineOfTheCallerIsTheOnlyOneSent) {
+  const std::string url = Url("/probe/echo");
+  const std::string seen = SendHttpRequest(url, {.headers = "User-Agent: Probe/1.0\r\nX-A: 1"});
+  EXPECT_EQ(seen, "GET /probe/echo HTTP/1.1\r\n" + HostLine() +
+                      "User-Agent: Probe/1.0\r\n"
+                      "X-A: 1\r\n"
+                      "Accept: */*\r\n"
+                      "Referer: " + url + "\r\n"
+                      "Accept-Language: zh-cn\r\n\r\n");
+}
+
+TEST_F(HttpEngineTest, AHeaderLineWithABlankValueGoesOutAsWritten) {
+  const std::string seen = SendHttpRequest(Url("/probe/echo"), {.headers = "X-Empty:\r\nAccept: */*"});
+  EXPECT_NE(seen.find("\r\nX-Empty:\r\nAccept: */*\r\n"), std::string::npos) << seen;
+}
+
+TEST_F(HttpEngineTest, BodyBytesGoInsteadOfTheBodyAndOtherVerbsCarryTheirBody) {
+  const std::string url = Url("/probe/echo");
+  std::string seen = SendHttpRequest(url, {.method = kHttpPost, .body = "text", .bodyBytes = std::string("\x00\x01\xFF", 3)});
+  EXPECT_TRUE(seen.ends_with("Content-Length: 3\r\n\r\n" + std::string("\x00\x01\xFF", 3))) << seen;
+
+  seen = SendHttpRequest(url, {.method = kHttpPut, .body = "v=1"});
+  EXPECT_TRUE(seen.starts_with("PUT /probe/echo HTTP/1.1\r\n")) << seen;
+  EXPECT_TRUE(seen.ends_with("Accept-Language: zh-cn\r\nContent-Length: 3\r\n\r\nv=1")) << seen;
+  EXPECT_EQ(seen.find("Content-Type"), std::string::npos) << "only a POST gets the form type: " << seen;
+
+  seen = SendHttpRequest(url, {.method = kHttpDelete});
+  EXPECT_TRUE(seen.starts_with("DELETE /probe/echo HTTP/1.1\r\n")) << seen;
+  EXPECT_TRUE(seen.ends_with("Accept-Language: zh-cn\r\n\r\n")) << seen;
+
+  seen = SendHttpRequest(url, {.method = kHttpOptions});
+  EXPECT_TRUE(seen.starts_with("OPTIONS /probe/echo HTTP/1.1\r\n")) << seen;
+
+  std::string headers;
+  EXPECT_EQ(SendHttpRequest(url, {.method = kHttpHead, .responseHeaders = &headers}), "");
+  EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n")) << headers;
+}
+
+// Cookies.
+
+TEST_F(HttpEngineTest, CookiesOfTwoAnswersAreMergedAndADeletedOneLeaves) {
+  std::string cookies = "x=0";
+  std::string answerCookies, headers;
+  SendHttpRequest(Url("/probe/set-cookie?c=a%3D1%3B%20Path%3D%2F&c=b%3D2"),
+                  {.method = kHttpPost, .cookieText = &cookies, .responseCookies = &answerCookies,
+                   .headers = kCollectorHeaders, .responseHeaders = &headers});
+  EXPECT_EQ(cookies, "a=1; b=2; x=0");
+  EXPECT_EQ(answerCookies, "a=1; b=2; x=0");
+  EXPECT_NE(headers.find("\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie: b=2\r\n"), std::string::npos) << headers;
+
+  // The next request sends the merged text; its answer deletes a and sets c.
+  const std::string seen = SendHttpRequest(Url("/probe/echo"), {.cookieText = &cookies});
+  EXPECT_NE(seen.find("\r\nCookie: a=1; b=2; x=0\r\n"), std::string::npos) << seen;
+  SendHttpRequest(Url("/probe/set-cookie?c=a%3Ddeleted%3B%20expires%3DThu%2C%2001%20Jan%201970%2000%3A00%3A01%20GMT&c=c%3D3"),
+                  {.method = kHttpPost, .cookieText = &cookies, .responseCookies = &answerCookies});
+  EXPECT_EQ(cookies, "c=3; b=2; x=0");
+  EXPECT_EQ(answerCookies, cookies);
+}
+
+TEST_F(HttpEngineTest, WithoutMergeTheAnswerCookiesComeAloneAndTheTextStays) {
+  std::string cookies = "x=0";
+  std::string answerCookies;
+  SendHttpRequest(Url("/probe/set-cookie?c=a%3D1%3B%20Path%3D%2F&c=b%3D2"),
+                  {.cookieText = &cookies, .responseCookies = &answerCookies, .mergeCookies = false});
+  EXPECT_EQ(answerCookies, "a=1; b=2");
+  EXPECT_EQ(cookies, "x=0");
+}
+
+TEST_F(HttpEngineTest, AnEmptyCookieTextSendsNoCookieLineAndBecomesTheAnswerCookies) {
+  std::string cookies;
+  const std::string seen = SendHttpRequest(Url("/probe/echo"), {.cookieText = &cookies});
+  EXPECT_EQ(seen.find("Cookie"), std::string::npos) << seen;
+  SendHttpRequest(Url("/probe/set-cookie?c=s%3D9%3B%20HttpOnly"), {.cookieText = &cookies});
+  EXPECT_EQ(cookies, "s=9");
+}
+
+// Redirects.
+
+TEST_F(HttpEngineTest, RedirectsAreFollowedWithTheCookieText) {
+  std::string cookies = "k=v";
+  std::string headers;
+  const std::string seen = SendHttpRequest(Url("/probe/redirect?to=/probe/echo%3Fafter%3D1"),
+                                           {.cookieText = &cookies, .responseHeaders = &headers});
+  EXPECT_TRUE(seen.starts_with("GET /probe/echo?after=1 HTTP/1.1\r\n")) << seen;
+  EXPECT_NE(seen.find("\r\nCookie: k=v\r\n"), std::string::npos) << seen;
+  EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n")) << "the final answer's headers: " << headers;
+  EXPECT_TRUE(headers.ends_with("\r\n\r\n")) << headers;
+}
+
+TEST_F(HttpEngineTest, TheCookieLineIsNotCarriedToAnotherHost) {
+  std::string cookies = "k=v";
+  const std::string elsewhere = UrlEncode("http://localhost:" + std::to_string(server_->Port()) + "/probe/echo", true);
+  const std::string seen = SendHttpRequest(Url("/probe/redirect?to=" + elsewhere), {.cookieText = &cookies});
+  EXPECT_TRUE(seen.starts_with("GET /probe/echo HTTP/1.1\r\nHost: localhost:")) << seen;
+  EXPECT_EQ(seen.find("Cookie"), std::string::npos) << seen;
+}
+
+TEST_F(HttpEngineTest, WithNoRedirectTheRedirectItselfIsTheAnswer) {
+  std::string headers;
+  const std::string body =
+      SendHttpRequest(Url("/probe/redirect?to=/probe/echo"), {.responseHeaders = &headers, .noRedirect = true});
+  EXPECT_EQ(body, "moved");
+  EXPECT_TRUE(headers.starts_with("HTTP/1.1 302 Found\r\n")) << headers;
+  EXPECT_NE(headers.find("\r\nLocation: /probe/echo\r\n"), std::string::npos) << headers;
+}
+
+TEST_F(HttpEngineTest, WithoutACookieTextCookiesSetOnTheWayGoOnForThatCallOnly) {
+  const std::string redirect = Url("/probe/redirect?to=/probe/echo&c=w%3D1%3B%20Path%3D%2F");
+  const std::string seen = SendHttpRequest(redirect);
+  EXPECT_NE(seen.find("\r\nCookie: w=1\r\n"), std::string::npos) << seen;
+  const std::string next = SendHttpRequest(Url("/probe/echo"));
+  EXPECT_EQ(next.find("Cookie"), std::string::npos) << next;
+}
+
+TEST_F(HttpEngineTest, WithACookieTextOnlyItsCookiesAreSent) {
+  std::string cookies = "k=v";
+  std::string answerCookies = "before";
+  const std::string seen = SendHttpRequest(Url("/probe/redirect?to=/probe/echo&c=w%3D1%3B%20Path%3D%2F"),
+                                           {.cookieText = &cookies, .responseCookies = &answerCookies});
+  EXPECT_NE(seen.find("\r\nCookie: k=v\r\n"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("w=1"), std::string::npos) << seen;
+  // Only the final answer's cookies count; it set none.
+  EXPECT_EQ(cookies, "k=v");
+  EXPECT_EQ(answerCookies, "k=v");
+}
+
+// Failures.
+
+TEST_F(HttpEngineTest, NoServerGivesAnEmptyBodyAndLeavesTheTextsAlone) {
+  auto gone = std::make_unique<ServiceProcess>(std::vector<std::string>{});
+  ASSERT_TRUE(gone->Started());
+  const std::string url = gone->BaseUrl() + "/GetText.php";
+  gone.reset();  // nothing listens on that port any more
+  std::string cookies = "a=1 ; b=2", answerCookies = "before", headers = "before";
+  EXPECT_EQ(SendHttpRequest(url, {.cookieText = &cookies, .responseCookies = &answerCookies, .responseHeaders = &headers}),
+            "");
+  EXPECT_EQ(cookies, "a=1 ; b=2");
+  EXPECT_EQ(answerCookies, "before");
+  EXPECT_EQ(headers, "before");
+  EXPECT_EQ(SendHttpRequest("http://127.0.0.1:0/x"), "");
+  EXPECT_EQ(SendHttpRequest(""), "");
+}
+
+TEST_F(HttpEngineTest, AnAnswerCutShortGivesWhatArrived) {
+  ServiceProcess cutting({"--fault", "/GetText.php=cut"});
+  ASSERT_TRUE(cutting.Started());
+  std::string headers;
+  EXPECT_EQ(SendHttpRequest(cutting.BaseUrl() + "/GetText.php", {.responseHeaders = &headers}), "cut short");
+  EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n")) << headers;
+}
+
+TEST_F(HttpEngineTest, AServerThatNeverAnswersEndsWithinTheNoDataTimeOut) {
+  const HttpClientSettings quick{.noDataTimeoutSeconds = 2};
+  const auto start = Clock::now();
+  std::string headers = "before";
+  EXPECT_EQ(SendHttpRequest(Url("/probe/hang"), {.responseHeaders = &headers, .client = &quick}), "");
+  const double took = SecondsSince(start);
+  EXPECT_GE(took, 1.5);
+  EXPECT_LT(took, 8.0);
+  EXPECT_EQ(headers, "before");
+}
+
+TEST_F(HttpEngineTest, AConnectionThatIsNeverAcceptedEndsWithinTheConnectTimeOut) {
+  // A listening socket whose queue is full: the system drops further
+  // connection requests, so a connect waits like one to an unreachable host.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(s);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  const HttpClientSettings quick{.connectTimeoutSeconds = 2};
+  const auto start = Clock::now();
+  EXPECT_EQ(SendHttpRequest("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x", {.client = &quick}), "");
+  const double took = SecondsSince(start);
+  EXPECT_GE(took, 1.5) << "the connection was not held up: the test proves nothing";
+  EXPECT_LT(took, 8.0);
+  for (int s : fillers) ::close(s);
+  ::close(listener);
+}
+
+TEST_F(HttpEngineTest, ABodyOverTheCapFailsAndOneAtTheCapArrives) {
+  const HttpClientSettings capped{.maxBodyBytes = 100000};
+  EXPECT_EQ(SendHttpRequest(Url("/probe/bytes?n=100000"), {.client = &capped}).size(), 100000u);
+  EXPECT_EQ(SendHttpRequest(Url("/probe/bytes?n=100000&chunked=1"), {.client = &capped}).size(), 100000u);
+  std::string headers = "before";
+  EXPECT_EQ(SendHttpRequest(Url("/probe/bytes?n=100001"), {.responseHeaders = &headers, .client = &capped}), "");
+  EXPECT_EQ(headers, "before");
+  EXPECT_EQ(SendHttpRequest(Url("/probe/bytes?n=300000&chunked=1"), {.client = &capped}), "");
+}
+
+TEST_F(HttpEngineTest, TheDefaultCapIs64MiB) {
+  EXPECT_EQ(SendHttpRequest(Url("/probe/bytes?n=67108864&chunked=1")).size(), 67108864u);
+  EXPECT_EQ(SendHttpRequest(Url("/probe/bytes?n=67108865&chunked=1")), "");
+}
+
+TEST_F(HttpEngineTest, AFloodOfHeaderLinesFails) {
+  EXPECT_EQ(SendHttpRequest(Url("/probe/header-flood?n=10&size=100")), "flood");
+  EXPECT_EQ(SendHttpRequest(Url("/probe/header-flood?n=1500&size=1000")), "");
+}
+
+TEST_F(HttpEngineTest, ManyThreadsAtOnce) {
+  std::atomic<int> right{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i) {
+        std::string cookies = "t=" + std::to_string(t);
+        const std::string seen = SendHttpRequest(Url("/probe/echo?i=" + std::to_string(i)),
+                                                 {.method = kHttpPost, .body = "n=" + std::to_string(i), .cookieText = &cookies});
+        if (seen.find("\r\nCookie: t=" + std::to_string(t) + "\r\n") != std::string::npos &&
+            seen.ends_with("\r\n\r\nn=" + std::to_string(i)))
+          ++right;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(right.load(), 80);
+}
+
+// Proxies.
+
+TEST_F(HttpEngineTest, AProxyGetsTheRequestInProxyForm) {
+  // The stand-in plays the proxy; the host named in the URL is never looked up.
+  const std::string proxy = "127.0.0.1:" + std::to_string(server_->Port());
+  const std::string seen = SendHttpRequest("http://portal.invalid/m/path?q=1", {.proxy = proxy});
+  EXPECT_TRUE(seen.starts_with("GET http://portal.invalid/m/path?q=1 HTTP/1.1\r\nHost: portal.invalid\r\n")) << seen;
+
+  const HttpClientSettings viaSettings{.proxy = proxy};
+  const std::string again = SendHttpRequest("http://portal.invalid/other", {.client = &viaSettings});
+  EXPECT_TRUE(again.starts_with("GET http://portal.invalid/other HTTP/1.1\r\n")) << again;
+}
+
+TEST_F(HttpEngineTest, ProxyVariablesOfTheEnvironmentAreNotUsed) {
+  ::setenv("http_proxy", "http://127.0.0.1:1", 1);
+  ::setenv("HTTP_PROXY", "http://127.0.0.1:1", 1);
+  const std::string seen = SendHttpRequest(Url("/probe/echo"));
+  ::unsetenv("http_proxy");
+  ::unsetenv("HTTP_PROXY");
+  EXPECT_TRUE(seen.starts_with("GET /probe/echo HTTP/1.1\r\n")) << seen;
+}
+
+// HTTPS.
+
+class HttpsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    pki_ = new test::TestCertificates;
+    server_ = new ServiceProcess({"--probe", "--tls-cert", pki_->serverCertFile, "--tls-key", pki_->serverKeyFile});
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete pki_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(pki_->ok);
+    ASSERT_TRUE(server_->Started()) << server_->Output();
+  }
+  static test::TestCertificates* pki_;
+  static ServiceProcess* server_;
+};
+
+test::TestCertificates* HttpsTest::pki_ = nullptr;
+ServiceProcess* HttpsTest::server_ = nullptr;
+
+TEST_F(HttpsTest, ACertificateOfATrustedAuthorityIsAccepted) {
+  ASSERT_TRUE(server_->BaseUrl().starts_with("https://"));
+  const HttpClientSettings trusting{.caFile = pki_->caFile};
+  std::string headers;
+  EXPECT_EQ(SendHttpRequest(server_->BaseUrl() + "/probe/bytes?n=5", {.responseHeaders = &headers, .client = &trusting}),
+            "xxxxx");
+  EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n")) << headers;
+  // localhost is named in the certificate too; the scheme's case does not matter.
+  const std::string viaName = "HTTPS://localhost:" + std::to_string(server_->Port()) + "/probe/bytes?n=2";
+  EXPECT_EQ(SendHttpRequest(viaName, {.client = &trusting}), "xx");
+}
+
+TEST_F(HttpsTest, AnUntrustedCertificateFails) {
+  const std::string url = server_->BaseUrl() + "/probe/bytes?n=5";
+  std::string headers = "before";
+  EXPECT_EQ(SendHttpRequest(url, {.responseHeaders = &headers}), "");
+  EXPECT_EQ(headers, "before");
+  const HttpClientSettings wrongAuthority{.caFile = pki_->otherCaFile};
+  EXPECT_EQ(SendHttpRequest(url, {.client = &wrongAuthority}), "");
+  const HttpClientSettings missingFile{.caFile = pki_->folder + "/no-such.pem"};
+  EXPECT_EQ(SendHttpRequest(url, {.client = &missingFile}), "");
+}
+
+TEST_F(HttpsTest, ACertificateForAnotherNameFails) {
+  ServiceProcess stranger({"--probe", "--tls-cert", pki_->strangerCertFile, "--tls-key", pki_->strangerKeyFile});
+  ASSERT_TRUE(stranger.Started()) << stranger.Output();
+  const HttpClientSettings trusting{.caFile = pki_->caFile};
+  EXPECT_EQ(SendHttpRequest(stranger.BaseUrl() + "/probe/bytes?n=5", {.client = &trusting}), "");
+}
+
+TEST_F(HttpsTest, AnHttpsRequestIsNeverRedirectedToPlainHttp) {
+  ServiceProcess plain({"--probe"});
+  ASSERT_TRUE(plain.Started());
+  const HttpClientSettings trusting{.caFile = pki_->caFile};
+  const std::string to = UrlEncode(plain.BaseUrl() + "/probe/echo", true);
+  EXPECT_EQ(SendHttpRequest(server_->BaseUrl() + "/probe/redirect?to=" + to, {.client = &trusting}), "");
+  // The other way round is fine.
+  const std::string up = UrlEncode(server_->BaseUrl() + "/probe/bytes?n=3", true);
+  EXPECT_EQ(SendHttpRequest(plain.BaseUrl() + "/probe/redirect?to=" + up, {.client = &trusting}), "xxx");
+}
+
+}  // namespace
+}  // namespace vk

@@ -1,0 +1,82 @@
+// The start-up loader over real HTTP: the information server's stand-in
+// answers, SendHttpRequest fetches, the fake window shows.
+
+#include <gtest/gtest.h>
+
+#include "app/encoding.h"
+#include "app/reference_lists.h"
+#include "fakes/fake_ports.h"
+#include "integration/service_process.h"
+#include "web/http_request.h"
+
+namespace vk {
+namespace {
+
+using test::ServiceProcess;
+
+std::string OpeningLines(const std::string& announcement) {
+  return std::string(41, '-') + "\r\n" + announcement + "\r\n" + Gbk("----实际以官方查询为准，数据仅供参考-----") + "\r\n";
+}
+
+// What the window front end wires into the App.
+void UseRealHttp(test::FakeApp& fake) {
+  App* app = fake.app.get();
+  app->httpGet = [app](const std::string& url) { return SendHttpRequest(url, {.client = &app->settings.http}); };
+}
+
+TEST(StartupLoaderOverHttp, FillsTheLogAndTheLineBoxFromTheInformationServer) {
+  ServiceProcess info({"--info-text", "今日公告：系统维护至22点", "--info-lines", "4"});
+  ASSERT_TRUE(info.Started()) << info.Output();
+  test::FakeApp fake;
+  fake.app->settings.infoServerUrl = info.BaseUrl();
+  UseRealHttp(fake);
+
+  LoadReferenceLists(fake.app);
+
+  EXPECT_EQ(fake.log->text, OpeningLines(Gbk("今日公告：系统维护至22点")));
+  EXPECT_EQ(fake.window->lines, (std::vector<std::string>{Gbk("   线路[ 1 ]"), Gbk("   线路[ 2 ]"),
+                                                          Gbk("   线路[ 3 ]"), Gbk("   线路[ 4 ]")}));
+  EXPECT_EQ(fake.window->lineIndex, 0);
+  EXPECT_EQ(fake.window->regions.size(), 53u);
+}
+
+TEST(StartupLoaderOverHttp, AnUnreachableServerLeavesAnEmptyLineAndNoLines) {
+  std::string url;
+  {
+    ServiceProcess gone({});
+    ASSERT_TRUE(gone.Started());
+    url = gone.BaseUrl();
+  }
+  test::FakeApp fake;
+  fake.app->settings.infoServerUrl = url;
+  UseRealHttp(fake);
+  LoadReferenceLists(fake.app);
+  EXPECT_EQ(fake.log->text, OpeningLines(""));
+  EXPECT_TRUE(fake.window->lines.empty());
+  EXPECT_EQ(fake.window->lineIndex, -1);
+}
+
+TEST(StartupLoaderOverHttp, AHangingServerHoldsTheLoaderOnlyUntilTheTimeOut) {
+  ServiceProcess info({"--fault", "/GetText.php=hang", "--info-lines", "2"});
+  ASSERT_TRUE(info.Started());
+  test::FakeApp fake;
+  fake.app->settings.infoServerUrl = info.BaseUrl();
+  fake.app->settings.http.noDataTimeoutSeconds = 1;
+  UseRealHttp(fake);
+  LoadReferenceLists(fake.app);
+  EXPECT_EQ(fake.log->text, OpeningLines(""));
+  EXPECT_EQ(fake.window->lines.size(), 2u);
+}
+
+TEST(StartupLoaderOverHttp, ALineCountThatIsNoNumberGivesNoLines) {
+  ServiceProcess info({"--info-lines", "abc"});
+  ASSERT_TRUE(info.Started());
+  test::FakeApp fake;
+  fake.app->settings.infoServerUrl = info.BaseUrl();
+  UseRealHttp(fake);
+  LoadReferenceLists(fake.app);
+  EXPECT_TRUE(fake.window->lines.empty());
+}
+
+}  // namespace
+}  // namespace vk
