@@ -27,6 +27,11 @@ enum class WindowControl {
   AnnouncementGroup,  // 分组框1
 };
 
+enum class WindowEdit {
+  IncludePatterns,  // 编辑框1 "包含："
+  ExcludePatterns,  // 编辑框2 "不包含："
+};
+
 class MainWindowPort {
  public:
   virtual ~MainWindowPort() = default;
@@ -36,6 +41,9 @@ class MainWindowPort {
   virtual void SelectRegionItem(int index) = 0;
   virtual int RegionSelectedIndex() = 0;  // -1 when none
   virtual std::string RegionItemText(int index) = 0;  // empty when out of range
+  // Text of the selected item, empty when none, as the window thread last
+  // showed it. Cheap enough to ask once per filtered plate.
+  virtual std::string RegionSelectedText() = 0;
 
   // Line box 组合框2.
   virtual void AddLineItem(const std::string& text) = 0;
@@ -46,6 +54,10 @@ class MainWindowPort {
   virtual void SetButtonDisabled(WindowButton button, bool disabled) = 0;
   virtual void SetControlVisible(WindowControl control, bool visible) = 0;
   virtual void SetCurrentPage(int page) = 0;  // page of 选择夹2
+  virtual std::string EditText(WindowEdit edit) = 0;
+
+  // Sends the embedded browser 互联网浏览器1 to url (GBK).
+  virtual void NavigateBrowser(const std::string& url) = 0;
 };
 
 }  // namespace vk

@@ -12,9 +12,11 @@
 
 #include "app/app.h"
 #include "platform/clock_port.h"
+#include "platform/file_dialog_port.h"
 #include "platform/log_port.h"
 #include "platform/main_window_port.h"
 #include "platform/message_box_port.h"
+#include "platform/files_port.h"
 #include "platform/skin_port.h"
 #include "platform/system_port.h"
 
@@ -29,6 +31,10 @@ class FakeWindow : public MainWindowPort {
     Lock l(m);
     return index >= 0 && index < int(regions.size()) ? regions[index] : std::string();
   }
+  std::string RegionSelectedText() override {
+    Lock l(m);
+    return regionIndex >= 0 && regionIndex < int(regions.size()) ? regions[regionIndex] : std::string();
+  }
   void AddLineItem(const std::string& text) override { Lock l(m); lines.push_back(text); }
   void SelectLineItem(int index) override { Lock l(m); lineIndex = index; }
   int LineSelectedIndex() override { Lock l(m); return lineIndex; }
@@ -36,15 +42,20 @@ class FakeWindow : public MainWindowPort {
   void SetButtonDisabled(WindowButton button, bool disabled) override { Lock l(m); buttonsDisabled[button] = disabled; }
   void SetControlVisible(WindowControl control, bool visible) override { Lock l(m); visible_[control] = visible; }
   void SetCurrentPage(int page) override { Lock l(m); currentPage = page; }
+  std::string EditText(WindowEdit edit) override { Lock l(m); return edits[edit]; }
+  void NavigateBrowser(const std::string& url) override { Lock l(m); browserUrls.push_back(url); }
 
   bool IsVisible(WindowControl control) { Lock l(m); auto it = visible_.find(control); return it == visible_.end() || it->second; }
 
   using Lock = std::lock_guard<std::mutex>;
   std::mutex m;
   std::vector<std::string> regions, lines;
+  std::vector<std::string> browserUrls;  // every NavigateBrowser, in order
   int regionIndex = -1, lineIndex = -1, currentPage = 0;
   std::map<WindowLabel, std::string> labels;
   std::map<WindowButton, bool> buttonsDisabled;
+  std::map<WindowEdit, std::string> edits{{WindowEdit::IncludePatterns, "8,68,69"},
+                                          {WindowEdit::ExcludePatterns, "4,37"}};
 
  private:
   std::map<WindowControl, bool> visible_;
@@ -82,9 +93,16 @@ class FakeMessages : public MessageBoxPort {
   int ShowMessage(const std::string& text, int buttons, int icon, const std::string& title, bool owned) override {
     std::lock_guard l(m);
     shown.push_back({text, buttons, icon, title, owned});
+    changed.notify_all();
     return answer;
   }
+  // Waits until count messages have been shown in all (by another thread).
+  bool WaitForMessages(std::size_t count, std::chrono::seconds bound = std::chrono::seconds(30)) {
+    std::unique_lock l(m);
+    return changed.wait_for(l, bound, [&] { return shown.size() >= count; });
+  }
   std::mutex m;
+  std::condition_variable changed;
   std::vector<ShownMessage> shown;
   int answer = kAnswerOk;
 };
@@ -112,6 +130,47 @@ class FakeSystem : public SystemPort {
   int trims = 0;
 };
 
+// Answers with the path a test sets, or cancels when it is empty; records the modes asked for.
+class FakeFileDialog : public FileDialogPort {
+ public:
+  bool ChooseFile(FileDialogMode mode, const std::string& filter, const std::string& defaultExtension,
+                  std::string& path) override {
+    std::lock_guard l(m);
+    modes.push_back(mode);
+    lastFilter = filter;
+    lastExtension = defaultExtension;
+    if (answer.empty()) return false;
+    path = answer;
+    return true;
+  }
+  std::mutex m;
+  std::string answer, lastFilter, lastExtension;
+  std::vector<FileDialogMode> modes;
+};
+
+// Files in memory, path to bytes. Reading a path never written fails, and so
+// does writing a path listed in unwritable.
+class FakeFiles : public FilesPort {
+ public:
+  bool ReadWholeFile(const std::string& path, std::string& contents) override {
+    std::lock_guard l(m);
+    auto it = files.find(path);
+    if (it == files.end()) return false;
+    contents = it->second;
+    return true;
+  }
+  bool WriteWholeFile(const std::string& path, const std::string& contents) override {
+    std::lock_guard l(m);
+    for (const std::string& refused : unwritable)
+      if (refused == path) return false;
+    files[path] = contents;
+    return true;
+  }
+  std::mutex m;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> unwritable;
+};
+
 class FakeSkin : public SkinPort {
  public:
   bool AttachSkin() override { attached = true; return true; }
@@ -127,6 +186,8 @@ struct FakeApp {
   FakeClock* clock;
   FakeSystem* system;
   FakeSkin* skin;
+  FakeFileDialog* fileDialog;
+  FakeFiles* files;
   std::shared_ptr<App> app;
 
   FakeApp() {
@@ -137,13 +198,18 @@ struct FakeApp {
     ports.clock = std::make_unique<FakeClock>();
     ports.system = std::make_unique<FakeSystem>();
     ports.skin = std::make_unique<FakeSkin>();
+    ports.files = std::make_unique<FakeFiles>();
     window = static_cast<FakeWindow*>(ports.window.get());
     log = static_cast<FakeLogBox*>(ports.logBox.get());
     messages = static_cast<FakeMessages*>(ports.messages.get());
     clock = static_cast<FakeClock*>(ports.clock.get());
     system = static_cast<FakeSystem*>(ports.system.get());
     skin = static_cast<FakeSkin*>(ports.skin.get());
+    files = static_cast<FakeFiles*>(ports.files.get());
     app = std::make_shared<App>(std::move(ports));
+    auto dialog = std::make_shared<FakeFileDialog>();
+    fileDialog = dialog.get();
+    app->fileDialog = dialog;
   }
 };
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QHeaderView>
@@ -60,9 +61,11 @@ class MainWindowTest : public QObject {
  private:
   std::unique_ptr<QtFrontEnd> frontEnd_;
   QPointer<MainWindow> window_;
+  QTemporaryDir profileFolder_;  // the browser's profile, never shared between runs
 
   void OpenWindow() {
     frontEnd_ = std::make_unique<QtFrontEnd>();
+    frontEnd_->SetBrowserStorage(profileFolder_.path() + "/browser");
     ApplySkin(frontEnd_->GetApp()->Skin());
     window_ = frontEnd_->OpenMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window_));

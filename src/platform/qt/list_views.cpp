@@ -1,9 +1,17 @@
 #include "platform/qt/list_views.h"
 
 #include <QHeaderView>
-#include <QStandardItemModel>
 
 namespace vk {
+
+namespace {
+
+Colour ToColour(const QColor& colour) {
+  return Rgb(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+             static_cast<std::uint8_t>(colour.blue()));
+}
+
+}  // namespace
 
 std::vector<ListColumn> SegmentListColumns() {
   return {{QString::fromUtf8("号段"), 200}, {QString::fromUtf8("投放时间"), 160}};
@@ -15,10 +23,7 @@ std::vector<ListColumn> PlateListColumns() {
 
 QTreeView* CreateReportList(QWidget* parent, const std::vector<ListColumn>& columns) {
   auto* view = new QTreeView(parent);
-  auto* model = new QStandardItemModel(0, static_cast<int>(columns.size()), view);
-  for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-    model->setHeaderData(c, Qt::Horizontal, columns[c].title);
-  view->setModel(model);
+  view->setModel(new ListTableModel(columns, view));
   view->setRootIsDecorated(false);
   view->setItemsExpandable(false);
   view->setUniformRowHeights(true);
@@ -29,6 +34,15 @@ QTreeView* CreateReportList(QWidget* parent, const std::vector<ListColumn>& colu
   view->header()->setSectionsMovable(false);
   for (int c = 0; c < static_cast<int>(columns.size()); ++c) view->setColumnWidth(c, columns[c].width);
   return view;
+}
+
+ListTableModel* ReportListModel(QTreeView* view) { return qobject_cast<ListTableModel*>(view->model()); }
+
+void ShowListInView(QTreeView* view, std::shared_ptr<ListModel> list) {
+  view->ensurePolished();
+  const QPalette& palette = view->palette();
+  list->SetOwnColours({ToColour(palette.color(QPalette::Text)), ToColour(palette.color(QPalette::Base))});
+  ReportListModel(view)->Bind(std::move(list));
 }
 
 }  // namespace vk

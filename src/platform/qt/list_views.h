@@ -1,23 +1,28 @@
 #pragma once
 // The two report-style lists: a header with fixed column widths, a check box
-// in the first column, whole-row selection.
+// in the first column, whole-row selection, the rows from a list of the logic.
 
 #include <QString>
 #include <QTreeView>
+#include <memory>
 #include <vector>
 
-namespace vk {
+#include "lists/list_model.h"
+#include "platform/qt/list_table_model.h"
 
-struct ListColumn {
-  QString title;
-  int width;
-};
+namespace vk {
 
 std::vector<ListColumn> SegmentListColumns();  // 超级列表框1
 std::vector<ListColumn> PlateListColumns();    // 超级列表框3
 
-// A view with an empty model that carries the columns; the row data is put in
-// by whoever owns the list.
+// A view over a ListTableModel that carries the columns and shows no list yet.
 QTreeView* CreateReportList(QWidget* parent, const std::vector<ListColumn>& columns);
+
+// The table model of a view made by CreateReportList.
+ListTableModel* ReportListModel(QTreeView* view);
+
+// Lets the view show list; the list takes the view's own text and background
+// colours as its own (what uncoloured cells look like).
+void ShowListInView(QTreeView* view, std::shared_ptr<ListModel> list);
 
 }  // namespace vk

@@ -3,9 +3,10 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
-#include <QStandardItemModel>
 #include <QWebEngineView>
 
+#include "platform/qt/browser_frame.h"
+#include "platform/qt/list_menus.h"
 #include "platform/qt/list_views.h"
 #include "platform/qt/logo_widget.h"
 #include "platform/qt/tab_control.h"
@@ -82,7 +83,8 @@ void MainWindow::BuildCollectPage(QWidget* page) {
   PlaceButton(page, "按钮1", "跳转该地区", 200, 40, 88, 32);
   PlaceButton(page, "按钮2", "采集逾期", 288, 40, 88, 32);
   PlaceButton(page, "按钮3", "采集号段", 376, 40, 88, 32);
-  browser_ = Place(new QWebEngineView(page), "互联网浏览器1", 3, 74, 464, 480);
+  // The control carries the navigation bar; the view fills the rest of it.
+  browser_ = Place(new BrowserFrame(page), "互联网浏览器1", 3, 74, 464, 480)->View();
 }
 
 void MainWindow::BuildFilterPage(QWidget* page) {
@@ -99,6 +101,7 @@ void MainWindow::BuildFilterPage(QWidget* page) {
 
   auto* segments = PlaceGroup(page, "分组框5", "投放号段", 5, 188, 464, 360);
   segmentList_ = Place(CreateReportList(segments, SegmentListColumns()), "超级列表框1", 14, 23, 430, 328);
+  segmentMenu_ = CreateListMenu(segmentList_, "菜单2", SegmentMenuItems());
 }
 
 void MainWindow::BuildCheckPage(QWidget* page) {
@@ -116,6 +119,7 @@ void MainWindow::BuildCheckPage(QWidget* page) {
   PlaceLabel(group, "透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中", 40, 138, 394, 28)
       ->setProperty("legend", true);
   plateList_ = Place(CreateReportList(group, PlateListColumns()), "超级列表框3", 10, 172, 432, 336);
+  plateMenu_ = CreateListMenu(plateList_, "菜单", PlateMenuItems());
 }
 
 void MainWindow::BuildLogGroup() {

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -15,7 +16,6 @@
 #include <functional>
 
 class QWebEngineView;
-class QStandardItemModel;
 
 namespace vk {
 
@@ -48,6 +48,8 @@ class MainWindow : public QWidget {
   QWebEngineView* Browser() const { return browser_; }
   QTreeView* SegmentList() const { return segmentList_; }
   QTreeView* PlateList() const { return plateList_; }
+  QMenu* SegmentMenu() const { return segmentMenu_; }  // 菜单2
+  QMenu* PlateMenu() const { return plateMenu_; }      // 菜单
   QPushButton* Button(const char* objectName) const;
 
  protected:
@@ -74,6 +76,8 @@ class MainWindow : public QWidget {
   QWebEngineView* browser_ = nullptr;
   QTreeView* segmentList_ = nullptr;
   QTreeView* plateList_ = nullptr;
+  QMenu* segmentMenu_ = nullptr;
+  QMenu* plateMenu_ = nullptr;
 };
 
 }  // namespace vk

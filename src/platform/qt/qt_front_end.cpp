@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 
 #include "app/main_window_events.h"
+#include "collect/open_region_portal.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_files.h"
 #include "platform/posix/posix_system.h"
+#include "platform/qt/list_wiring.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_skin.h"
@@ -40,11 +43,13 @@ QtFrontEnd::QtFrontEnd() {
   ports.clock = std::make_unique<PosixClock>();
   ports.system = std::make_unique<PosixSystem>();
   ports.skin = std::make_unique<QtSkin>();
+  ports.files = std::make_unique<PosixFiles>();
   app_ = std::make_shared<App>(std::move(ports));
   // GETs of the shell (the information server) use the settings' HTTP limits.
   app_->httpGet = [app = app_.get()](const std::string& url) {
     return SendHttpRequest(url, {.client = &app->settings.http});
   };
+  browser_ = std::make_unique<BrowserSession>(*app_);
 }
 
 MainWindow* QtFrontEnd::OpenMainWindow() {
@@ -53,6 +58,8 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   windowPort_->Bind(window);
   logBox_->Bind(window);
   messages_->SetOwner(window);
+  browser_->Attach(window, browserStorage_.isEmpty() ? QString::fromStdString(app_->DataFolder() + "/browser")
+                                                    : browserStorage_);
 
   std::weak_ptr<App> weak = app_;
   MainWindowHooks hooks;
@@ -70,6 +77,10 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
     if (auto app = weak.lock()) OnMainWindowDestroying(*app);
   };
   window->SetHooks(std::move(hooks));
+  WireListCommands(window, app_);
+  QObject::connect(window->Button("按钮1"), &QPushButton::clicked, window, [weak] {
+    if (auto app = weak.lock()) OpenRegionPortal(*app);
+  });
 
   window->show();
   window->StartTimer();

@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include <QString>
+
 #include "app/app.h"
+#include "platform/qt/browser_session.h"
 
 namespace vk {
 
@@ -29,11 +32,17 @@ class QtFrontEnd {
   // Creates and shows the main window, wires its events and starts the loader.
   MainWindow* OpenMainWindow();
 
+  // Where the browser keeps its profile; the default is the data folder's
+  // "browser". Tests give a folder of their own. Set before OpenMainWindow.
+  void SetBrowserStorage(const QString& folder) { browserStorage_ = folder; }
+
  private:
   std::shared_ptr<App> app_;
   QtMainWindowPort* windowPort_;
   QtLogBox* logBox_;
   QtMessageBox* messages_;
+  std::unique_ptr<BrowserSession> browser_;
+  QString browserStorage_;
 };
 
 }  // namespace vk

@@ -1,7 +1,10 @@
 #include "platform/qt/qt_window_ports.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QUrl>
+#include <QWebEngineView>
 
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
@@ -46,6 +49,26 @@ std::string QtMainWindowPort::RegionItemText(int index) {
       {});
 }
 
+void QtMainWindowPort::WatchRegionBox() {
+  QPointer<MainWindow> window = window_;
+  if (!window) return;
+  std::shared_ptr<RegionText> cache = regionText_;
+  RunOnGui(anchor_.Object(), [window, cache] {
+    if (!window) return;
+    auto remember = [cache](const QString& text) {
+      std::lock_guard lock(cache->mutex);
+      cache->gbk = ToGbk(text);
+    };
+    remember(window->RegionBox()->currentText());
+    QObject::connect(window->RegionBox(), &QComboBox::currentTextChanged, window, remember);
+  });
+}
+
+std::string QtMainWindowPort::RegionSelectedText() {
+  std::lock_guard lock(regionText_->mutex);
+  return regionText_->gbk;
+}
+
 void QtMainWindowPort::AddLineItem(const std::string& text) {
   Write([q = FromGbk(text)](MainWindow& w) { w.LineBox()->addItem(q); });
 }
@@ -85,6 +108,22 @@ void QtMainWindowPort::SetControlVisible(WindowControl control, bool visible) {
 
 void QtMainWindowPort::SetCurrentPage(int page) {
   Write([page](MainWindow& w) { w.Tabs()->SetCurrentPage(page); });
+}
+
+std::string QtMainWindowPort::EditText(WindowEdit edit) {
+  const char* name = edit == WindowEdit::IncludePatterns ? "编辑框1" : "编辑框2";
+  return Read<std::string>(
+      [name](MainWindow& w) {
+        auto* box = w.findChild<QLineEdit*>(QString::fromUtf8(name));
+        return box ? ToGbk(box->text()) : std::string();
+      },
+      {});
+}
+
+void QtMainWindowPort::NavigateBrowser(const std::string& url) {
+  Write([target = QUrl(FromGbk(url))](MainWindow& w) {
+    if (target.isValid()) w.Browser()->setUrl(target);
+  });
 }
 
 std::size_t QtLogBox::LogByteLength() {

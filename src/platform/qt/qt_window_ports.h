@@ -4,7 +4,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/log_port.h"
 #include "platform/main_window_port.h"
@@ -28,13 +30,14 @@ class GuiAnchor {
 
 class QtMainWindowPort : public MainWindowPort {
  public:
-  explicit QtMainWindowPort(MainWindow* window = nullptr) : window_(window) {}
-  void Bind(MainWindow* window) { window_ = window; }
+  explicit QtMainWindowPort(MainWindow* window = nullptr) : window_(window) { WatchRegionBox(); }
+  void Bind(MainWindow* window) { window_ = window; WatchRegionBox(); }
 
   void AddRegionItem(const std::string& text) override;
   void SelectRegionItem(int index) override;
   int RegionSelectedIndex() override;
   std::string RegionItemText(int index) override;
+  std::string RegionSelectedText() override;
   void AddLineItem(const std::string& text) override;
   void SelectLineItem(int index) override;
   int LineSelectedIndex() override;
@@ -42,14 +45,25 @@ class QtMainWindowPort : public MainWindowPort {
   void SetButtonDisabled(WindowButton button, bool disabled) override;
   void SetControlVisible(WindowControl control, bool visible) override;
   void SetCurrentPage(int page) override;
+  std::string EditText(WindowEdit edit) override;
+  void NavigateBrowser(const std::string& url) override;
 
  private:
   void Write(std::function<void(MainWindow&)> change);
   template <class T>
   T Read(std::function<T(MainWindow&)> query, T whenGone);
+  void WatchRegionBox();
+
+  // The selected region's text, kept by the box's own change signal, so a
+  // worker asking for it once per plate does not wait on the window thread.
+  struct RegionText {
+    std::mutex mutex;
+    std::string gbk;
+  };
 
   GuiAnchor anchor_;
   QPointer<MainWindow> window_;
+  std::shared_ptr<RegionText> regionText_ = std::make_shared<RegionText>();
 };
 
 // The log keeps its text as GBK bytes with "\r\n" line ends (what the logic

@@ -1,0 +1,44 @@
+#include "cli/command_line.h"
+
+#include <ostream>
+
+#include "cli/filter_command_line.h"
+
+namespace vk::cli {
+
+namespace {
+
+constexpr const char* kHelp =
+    "velkarin-cli —— Velkarin查号软件的命令行版本\n"
+    "velkarin-cli: the command-line front end of Velkarin查号软件\n"
+    "\n"
+    "用法 / Usage:\n"
+    "  velkarin-cli filter [--region 地区] [--include 包含] [--exclude 不包含] [--out 文件] [号段文件]\n"
+    "  velkarin-cli filter --help\n"
+    "  velkarin-cli --help\n"
+    "\n"
+    "命令 / Commands:\n"
+    "  filter   把号段展开为候选号牌并按数字规则筛选\n"
+    "           expand released segments into candidate plates and filter them by digit patterns\n";
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kHelp;
+    return kExitUsage;
+  }
+  const std::string& command = args.front();
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (IsHelp(command)) {
+    out << kHelp;
+    return kExitOk;
+  }
+  if (command == "filter") return RunFilterCommand(rest, in, out, err);
+  err << "未知命令 / unknown command: " << command << "\n\n" << kHelp;
+  return kExitUsage;
+}
+
+}  // namespace vk::cli

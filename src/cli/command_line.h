@@ -1,0 +1,19 @@
+#pragma once
+// velkarin-cli: what a command line asks for, run against the program's logic.
+// Arguments, standard input and output are UTF-8; the logic's texts are GBK.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace vk::cli {
+
+// Exit codes.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // a file could not be read or written
+inline constexpr int kExitUsage = 2;   // the command line itself is wrong
+
+// args: everything after the program name.
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace vk::cli

@@ -1,0 +1,13 @@
+// velkarin-cli: the program's logic without a window, for scripts and servers.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+
+int main(int argc, char* argv[]) {
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return vk::cli::RunCommandLine(args, std::cin, std::cout, std::cerr);
+}

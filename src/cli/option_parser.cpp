@@ -1,0 +1,38 @@
+#include "cli/option_parser.h"
+
+namespace vk::cli {
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
+                           const std::set<std::string>& flagOptions) {
+  ParsedOptions parsed;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || !arg.starts_with("-")) {
+      parsed.positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    if (flagOptions.contains(name) && equals == std::string::npos) {
+      parsed.flags.insert(name);
+    } else if (!valueOptions.contains(name)) {
+      parsed.error = "未知选项 / unknown option: " + arg;
+      return parsed;
+    } else if (equals != std::string::npos) {
+      parsed.values[name] = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      parsed.values[name] = args[++i];
+    } else {
+      parsed.error = "选项缺少值 / option needs a value: " + arg;
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+}  // namespace vk::cli

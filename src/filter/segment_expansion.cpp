@@ -1,0 +1,91 @@
+#include "filter/segment_expansion.h"
+
+#include "app/text_routines.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kPasses = 100;
+constexpr std::size_t kMinTemplateCharacters = 6;
+// Every count is written with at least this many digits.
+constexpr std::size_t kMinCountDigits = 3;
+
+bool IsAllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool OccursIn(std::string_view digits, const std::string& pattern) { return FindText(digits, pattern) > 0; }
+
+// Adds one to a decimal count of fixed width; false when the result no longer
+// fits that width.
+bool Increment(std::string& count) {
+  for (auto it = count.rbegin(); it != count.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return true;
+    }
+    *it = '0';
+  }
+  return false;
+}
+
+// The value the count starts from, written with digits.size() digits. A
+// start of 1 begins at 0 like a start of 0: the count is set one below the
+// start and then stays put on its first pass when that is zero.
+std::string FirstCount(const std::string& digits) {
+  const std::size_t significant = digits.find_first_not_of('0');
+  const bool zeroOrOne = significant == std::string::npos || digits.compare(significant, std::string::npos, "1") == 0;
+  return zeroOrOne ? std::string(digits.size(), '0') : digits;
+}
+
+}  // namespace
+
+DigitPatterns ReadDigitPatterns(std::string_view includeText, std::string_view excludeText) {
+  return {SplitText(includeText, ","), SplitText(excludeText, ",")};
+}
+
+bool PassesPatterns(std::string_view digits, const DigitPatterns& patterns) {
+  for (const std::string& pattern : patterns.exclude) {
+    if (OccursIn(digits, pattern)) return false;
+  }
+  if (patterns.include.empty()) return true;
+  for (const std::string& pattern : patterns.include) {
+    if (OccursIn(digits, pattern)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ExpandSegment(std::string_view segmentText, const DigitPatterns& patterns) {
+  std::vector<std::string> characters = SplitCharacters(TextBefore(segmentText, " ~"));
+  if (characters.size() < kMinTemplateCharacters) return {};
+
+  std::vector<std::size_t> digitPlaces;
+  std::string digits;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (!IsAllDigits(characters[i])) continue;
+    digitPlaces.push_back(i);
+    digits += characters[i];
+  }
+  if (digits.size() < kMinCountDigits) return {};
+
+  std::vector<std::string> plates;
+  std::string count = FirstCount(digits);
+  for (int pass = 0; pass < kPasses; ++pass) {
+    if (pass > 0 && !Increment(count)) break;  // every further count is too long as well
+    if (!PassesPatterns(count, patterns)) continue;
+    std::string plate;
+    for (std::size_t i = 0, place = 0; i < characters.size(); ++i) {
+      if (place < digitPlaces.size() && digitPlaces[place] == i) plate += count[place++];
+      else plate += characters[i];
+    }
+    plates.push_back(std::move(plate));
+  }
+  return plates;
+}
+
+}  // namespace vk

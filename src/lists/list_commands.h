@@ -1,0 +1,24 @@
+#pragma once
+// The commands of the lists' popup menus that touch no file ("全选", "反选",
+// "删除选中", "全部删除", "去除重复"). They finish at once and show nothing.
+
+#include "lists/list_model.h"
+
+namespace vk {
+
+void SelectAllRows(ListModel& list);  // "全选", either list
+void InvertChecks(ListModel& list);   // "反选", either list
+
+// "删除选中": drops the ticked rows and renumbers the rest. Each remaining row
+// keeps its check box, status and cell colours.
+void DeleteCheckedPlates(ListModel& plates);
+
+// "全部删除": every row and every cell colour go.
+void DeleteAllPlates(ListModel& plates);
+
+// "去除重复": keeps the first row of each plate number + "|" + note, in order,
+// with the plate number trimmed; the kept rows lose their ticks but keep their
+// status and colours.
+void RemoveDuplicatePlates(ListModel& plates);
+
+}  // namespace vk

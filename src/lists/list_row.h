@@ -1,0 +1,31 @@
+#pragma once
+// One row of a list: its texts by column, its check box, its item value and the
+// colours of the cells that have colours of their own. Colours belong to the
+// row, so they move with it whenever rows above it go away.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "lists/cell_colour.h"
+
+namespace vk {
+
+// A row's identity for as long as it lives; never reused. Rows keep the order
+// they were appended in, so identities grow along the list.
+using RowId = std::uint64_t;
+inline constexpr RowId kNoRow = 0;
+
+// The widest list of the program (the plate list) has three columns.
+inline constexpr int kMaxListColumns = 3;
+
+struct ListRow {
+  RowId id = kNoRow;  // given by the list when the row is appended
+  std::array<std::string, kMaxListColumns> texts;  // GBK
+  bool checked = false;
+  int value = 0;  // the item value; for plate rows the PlateStatus
+  std::array<std::optional<CellColour>, kMaxListColumns> colours;
+};
+
+}  // namespace vk

@@ -1,0 +1,82 @@
+#include "lists/plate_file_commands.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "app/app.h"
+#include "app/encoding.h"
+#include "app/worker.h"
+#include "platform/files_port.h"
+
+namespace vk {
+
+namespace {
+
+// Rows appended per step of a large import, so the window can show the list
+// growing instead of waiting on one long hold of the list's lock.
+constexpr std::size_t kImportBatch = 4096;
+
+bool ChoosePlateFile(App& app, FileDialogMode mode, std::string& path) {
+  if (!app.fileDialog) return false;
+  return app.fileDialog->ChooseFile(mode, Gbk(kPlateFileFilterUtf8), kPlateFileExtension, path);
+}
+
+// Paths are the system's bytes (UTF-8); notices speak GBK.
+std::string PathForNotice(const std::string& path) { return Utf8ToGbk(path); }
+
+}  // namespace
+
+bool WritePlateFile(App& app, const std::string& text, const std::string& chosenName) {
+  const std::string path = PlateFilePath(chosenName);
+  if (!app.Files().WriteWholeFile(path, text)) {
+    app.ShowNotice(Gbk("导出失败，无法写入文件>") + PathForNotice(path), kIconError);
+    return false;
+  }
+  app.ShowNotice(Gbk("已导出到>") + PathForNotice(path));
+  return true;
+}
+
+void ExportCheckedPlates(App& app) {
+  std::string chosen;
+  if (!ChoosePlateFile(app, FileDialogMode::Save, chosen)) return;
+  WritePlateFile(app, PlateFileText(app.Plates(), PlateSelection::Checked), chosen);
+}
+
+void ExportPlatesByStatusCommand(const std::shared_ptr<App>& app, PlateSelection selection) {
+  std::string chosen;
+  if (!ChoosePlateFile(*app, FileDialogMode::Save, chosen)) return;
+  StartWorker(
+      [app](int selection, const std::string& name, const std::string&, const std::string&, const std::string&) {
+        ExportPlatesByStatus(*app, static_cast<PlateSelection>(selection), name);
+      },
+      static_cast<int>(selection), chosen);
+}
+
+void ExportPlatesByStatus(App& app, PlateSelection selection, const std::string& chosenName) {
+  WritePlateFile(app, PlateFileText(app.Plates(), selection), chosenName);
+}
+
+void ImportPlatesCommand(const std::shared_ptr<App>& app) {
+  std::string chosen;
+  if (!ChoosePlateFile(*app, FileDialogMode::Open, chosen)) return;
+  StartWorker([app](int, const std::string& name, const std::string&, const std::string&,
+                    const std::string&) { ImportPlates(*app, name); },
+              0, chosen);
+}
+
+void ImportPlates(App& app, const std::string& fileName) {
+  std::string bytes;
+  if (!app.Files().ReadWholeFile(fileName, bytes)) {
+    app.ShowNotice(Gbk("导入失败，无法读取文件>") + PathForNotice(fileName), kIconError);
+    return;
+  }
+  std::vector<ListRow> rows = ImportedPlateRows(bytes);
+  for (auto it = rows.begin(); it != rows.end();) {
+    auto end = it + static_cast<std::ptrdiff_t>(std::min<std::size_t>(kImportBatch, std::distance(it, rows.end())));
+    app.Plates().AppendRows(std::vector<ListRow>(std::make_move_iterator(it), std::make_move_iterator(end)));
+    it = end;
+  }
+}
+
+}  // namespace vk

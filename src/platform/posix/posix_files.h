@@ -1,0 +1,19 @@
+#pragma once
+// FilesPort over the POSIX whole-file routines.
+
+#include "platform/files_port.h"
+#include "platform/posix/files.h"
+
+namespace vk {
+
+class PosixFiles : public FilesPort {
+ public:
+  bool ReadWholeFile(const std::string& path, std::string& contents) override {
+    return vk::ReadWholeFile(path, contents);
+  }
+  bool WriteWholeFile(const std::string& path, const std::string& contents) override {
+    return vk::WriteWholeFile(path, contents);
+  }
+};
+
+}  // namespace vk

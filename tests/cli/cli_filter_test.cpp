@@ -1,0 +1,140 @@
+// velkarin-cli filter: segments in (file or standard input, UTF-8 or GBK),
+// plate rows out (UTF-8 lines or a GBK plate file), options and their errors.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "app/encoding.h"
+#include "cli/command_line.h"
+#include "core/lists_test_support.h"
+#include "platform/posix/files.h"
+
+namespace vk::cli {
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out, err;
+};
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = {}) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  int status = RunCommandLine(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// The output lines a filter run must print for these plates (UTF-8), numbered from 1.
+std::string Rows(const std::vector<std::pair<std::string, std::string>>& plateAndNote) {
+  std::string rows;
+  int number = 0;
+  for (const auto& [plate, note] : plateAndNote) rows += std::to_string(++number) + "\t" + plate + "\t" + note + "\n";
+  return rows;
+}
+
+TEST(CliFilter, ReadsSegmentsFromStandardInputWithTheWindowsDefaults) {
+  // 1230 … 1329 with "8,68,69" but no "4" or "37": the first few.
+  CliRun run = RunCli({"filter"}, "D123A0 ~ D132A9\t2019-05-23\n");
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_TRUE(run.out.starts_with(Rows({{"京D123A8", "2019-05-23"}, {"京D125A8", "2019-05-23"}})));
+  EXPECT_NE(run.out.find("京D126A9\t2019-05-23\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("D123A4"), std::string::npos);
+}
+
+TEST(CliFilter, OptionsChooseRegionAndPatternsAndAnEmptyArgumentIsAnEmptyPattern) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"filter", "--region", "广东-粤O", "--include", "69", "--exclude", ""}, "D123A0 ~\td\n",
+       Rows({{"粤D126A9", "d"}})},
+      {{"filter", "--region=广东-粤O", "--include=888", "--exclude="}, "A8A8A0 ~\n", Rows({{"粤A8A8A8", ""}})},
+      // Every candidate passes: one hundred rows.
+      {{"filter", "--include", "", "--exclude", "", "--region", "X"}, "A0000B ~\t\n", ""},
+      // GBK input with "\r\n" reads like UTF-8 input.
+      {{"filter", "--include", "1329"}, Gbk("学1230A ~\t二〇一九\r\n"), Rows({{"京学1329A", "二〇一九"}})},
+      // Lines without a template give nothing; two segments keep their order.
+      {{"filter", "--include", "5555,6666"}, "no segment here\nA5555B ~\tx\nA6666B ~\ty\n",
+       Rows({{"京A5555B", "x"}, {"京A6666B", "y"}})},
+  };
+  for (const Case& c : cases) {
+    CliRun run = RunCli(c.args, c.input);
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    if (c.out.empty()) {
+      EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 100) << c.args[1];
+      EXPECT_TRUE(run.out.ends_with("100\tA0099B\t\n"));
+    } else {
+      EXPECT_EQ(run.out, c.out) << c.args[1];
+    }
+  }
+}
+
+TEST(CliFilter, WritesAGbkPlateFileWithOut) {
+  test::ScratchFolder folder;
+  const std::string segments = folder.File("号段.txt"), plates = folder.File("号牌.txt");
+  ASSERT_TRUE(WriteWholeFile(segments, "\xEF\xBB\xBF" "A8A8A0 ~\t2019\r\nB8B8B0 ~\t2020\r\n"));
+  CliRun run = RunCli({"filter", "--region", "广东-粤O", "--include", "888", "--out", plates, segments});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.out, "");
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(plates, bytes));
+  EXPECT_EQ(bytes, Gbk("粤A8A8A8\r\n粤B8B8B8\r\n"));
+}
+
+TEST(CliFilter, ReportsBadCommandLinesAndFilesItCannotUse) {
+  test::ScratchFolder folder;
+  ASSERT_TRUE(WriteWholeFile(folder.File("file"), "x"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* inErr;
+  };
+  const Case cases[] = {
+      {{"filter", "--colour", "red"}, kExitUsage, "--colour"},
+      {{"filter", "--region"}, kExitUsage, "--region"},
+      {{"filter", "a.txt", "b.txt"}, kExitUsage, "Usage"},
+      {{"collect"}, kExitUsage, "collect"},
+      {{}, kExitUsage, "Usage"},
+      {{"filter", folder.File("missing.txt")}, kExitFailed, "missing.txt"},
+      {{"filter", "--out", folder.File("file/out.txt"), folder.File("file")}, kExitFailed, "file/out.txt"},
+  };
+  for (const Case& c : cases) {
+    CliRun run = RunCli(c.args, "A8A8A0 ~\n");
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(CliFilter, HelpSpeaksChineseAndEnglish) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"filter", "--help"}}) {
+    CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, kExitOk);
+    EXPECT_NE(run.out.find("用法"), std::string::npos);
+    EXPECT_NE(run.out.find("Usage"), std::string::npos);
+    EXPECT_NE(run.out.find("filter"), std::string::npos);
+  }
+}
+
+TEST(CliProgram, FiltersWhatItIsPipedAndExitsWithZero) {
+  test::ScratchFolder folder;
+  const std::string segments = folder.File("segments.txt");
+  ASSERT_TRUE(WriteWholeFile(segments, "D123A0 ~\t2019-05-23\n"));
+  const std::string command = std::string("'") + VELKARIN_CLI + "' filter --include 69 < '" + segments + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(out, Rows({{"京D126A9", "2019-05-23"}}));
+}
+
+}  // namespace
+}  // namespace vk::cli

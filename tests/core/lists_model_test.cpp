@@ -1,0 +1,195 @@
+// The list model: row identity, numbering, the colour table's rules, what
+// observers hear, and use from several threads at once.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "app/text_routines.h"
+#include "lists/list_layouts.h"
+#include "lists/list_model.h"
+#include "lists/list_reservation.h"
+#include "lists_test_support.h"
+
+namespace vk {
+namespace {
+
+using test::ColumnTexts;
+using test::PlateRow;
+
+TEST(ListModel, AppendedRowsGetFreshIdsAndNumbersThatContinueTheList) {
+  ListModel plates(kPlateListLayout);
+  RowId first = plates.AppendRows({PlateRow("A"), PlateRow("B")});
+  RowId third = plates.Append(PlateRow("C"));
+  EXPECT_NE(first, kNoRow);
+  EXPECT_EQ(plates.IdAt(1), first + 1);
+  EXPECT_EQ(third, first + 2);
+  EXPECT_EQ(ColumnTexts(plates, kRowNumberColumn), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(plates.AppendRows({}), kNoRow);
+  // A list without a number column leaves its texts as given.
+  ListModel segments(kSegmentListLayout);
+  segments.Append(test::SegmentRow("D123A0 ~ D132A9", "2019-05-23", true));
+  EXPECT_EQ(ColumnTexts(segments, kSegmentTextColumn), (std::vector<std::string>{"D123A0 ~ D132A9"}));
+}
+
+TEST(ListModel, ARowKeepsItsIdentityWhenRowsAboveItGoAndAGoneRowTakesNoWrites) {
+  ListModel plates(kPlateListLayout);
+  const RowId first = plates.AppendRows({PlateRow("A"), PlateRow("B"), PlateRow("C"), PlateRow("D")});
+  const RowId b = first + 1, d = first + 3;
+  plates.RewriteRows([b](ListRow& row) { return row.id != b; });
+
+  // A worker that held D's id still reaches D, now one row higher.
+  ASSERT_EQ(plates.IndexOf(d), std::optional<std::size_t>(2));
+  EXPECT_TRUE(plates.SetText(d, kNoteColumn, "ok"));
+  EXPECT_TRUE(plates.SetValue(d, kAvailable));
+  EXPECT_TRUE(plates.SetCellColour(d, kPlateNumberColumn, kBlack, kGreen, true));
+  EXPECT_EQ(plates.RowAt(2)->texts[kNoteColumn], "ok");
+  EXPECT_EQ(plates.RowAt(2)->value, kAvailable);
+  EXPECT_EQ(plates.PaintColours(2, kPlateNumberColumn)->back, kGreen);
+
+  // The worker of the deleted row B comes late: nothing happens to any row.
+  EXPECT_FALSE(plates.IndexOf(b).has_value());
+  EXPECT_FALSE(plates.SetText(b, kNoteColumn, "late"));
+  EXPECT_FALSE(plates.SetValue(b, kTaken));
+  EXPECT_FALSE(plates.SetChecked(b, true));
+  EXPECT_FALSE(plates.SetCellColour(b, kPlateNumberColumn, kBlack, kRed, true));
+  EXPECT_EQ(plates.Text(b, kPlateNumberColumn), "");
+  EXPECT_EQ(ColumnTexts(plates, kNoteColumn), (std::vector<std::string>{"", "", "ok"}));
+  EXPECT_EQ(ColumnTexts(plates, kRowNumberColumn), (std::vector<std::string>{"1", "2", "3"}));
+  // Ids are never given twice, not even after every row went.
+  plates.RemoveAllRows();
+  EXPECT_GT(plates.Append(PlateRow("E")), d);
+}
+
+// The list's own colours in these tests: dark blue text on a pale background,
+// so "black" and "own text colour" differ.
+constexpr CellColour kOwn{Rgb(0, 0, 128), Rgb(250, 250, 240)};
+
+struct ColourCase {
+  const char* name;
+  std::vector<CellColour> settings;  // applied to (row 0, column 1) in order, background given
+  std::optional<CellColour> painted;  // how (0, 1) is then painted
+};
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
+
+class CellColourRules : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(CellColourRules, OneEntryPerCellAndNoneForTheListsOwnColours) {
+  ListModel plates(kPlateListLayout);
+  plates.SetOwnColours(kOwn);
+  const RowId id = plates.AppendRows({PlateRow("A"), PlateRow("B")});
+  for (const CellColour& c : GetParam().settings) plates.SetCellColour(id, kPlateNumberColumn, c.text, c.back, true);
+  EXPECT_EQ(plates.PaintColours(0, kPlateNumberColumn), GetParam().painted);
+  // Once colouring has begun, a cell without an entry shows black on the own background.
+  EXPECT_EQ(plates.PaintColours(1, kPlateNumberColumn), (CellColour{kBlack, kOwn.back}));
+  EXPECT_EQ(plates.PaintColours(0, kNoteColumn), (CellColour{kBlack, kOwn.back}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListModel, CellColourRules,
+    testing::Values(ColourCase{"OneColouring", {{kBlack, kGrey}}, CellColour{kBlack, kGrey}},
+                    ColourCase{"TheSecondColourReplacesTheFirst", {{kBlack, kGrey}, {kBlack, kGreen}},
+                               CellColour{kBlack, kGreen}},
+                    // An entry in the list's own colours goes; the cell is then painted as one without.
+                    ColourCase{"OwnColoursRemoveTheEntry", {{kBlack, kGrey}, kOwn}, CellColour{kBlack, kOwn.back}},
+                    ColourCase{"OwnColoursOnAFreshCell", {kOwn}, CellColour{kBlack, kOwn.back}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListModel, ColouringWithoutTheGivenBackgroundKeepsTheListsOwn) {
+  ListModel plates(kPlateListLayout);
+  plates.SetOwnColours(kOwn);
+  const RowId id = plates.Append(PlateRow("A"));
+  plates.SetCellColour(id, kPlateNumberColumn, kRed, kGreen, false);
+  EXPECT_EQ(plates.PaintColours(0, kPlateNumberColumn), (CellColour{kRed, kOwn.back}));
+  EXPECT_FALSE(plates.SetCellColour(id, 3, kRed, kGreen, true));  // no such column
+}
+
+TEST(ListModel, BeforeAnyColouringAndAfterClearingTheViewPaintsItsOwnWay) {
+  ListModel plates(kPlateListLayout);
+  const RowId id = plates.Append(PlateRow("A"));
+  EXPECT_FALSE(plates.PaintColours(0, kPlateNumberColumn).has_value());
+  plates.SetCellColour(id, kPlateNumberColumn, kBlack, kGreen, true);
+  plates.ClearCellColours();
+  EXPECT_FALSE(plates.PaintColours(0, kPlateNumberColumn).has_value());
+  // The next colouring starts again from an empty table.
+  plates.SetCellColour(id, kNoteColumn, kBlack, kRed, true);
+  EXPECT_EQ(plates.PaintColours(0, kPlateNumberColumn), (CellColour{kBlack, kWhite}));
+  EXPECT_EQ(plates.PaintColours(0, kNoteColumn), (CellColour{kBlack, kRed}));
+}
+
+TEST(ListModel, ObserversHearAppendsChangesAndRemovalsWithTheirPositions) {
+  ListModel plates(kPlateListLayout);
+  test::ListWatcher watcher(plates);
+  const RowId first = plates.AppendRows({PlateRow("A"), PlateRow("B"), PlateRow("C")});
+  plates.SetChecked(first + 2, true);
+  plates.RewriteRows([](ListRow& row) { return !row.checked; });
+  plates.Append(PlateRow("D"));
+
+  using Kind = ListChange::Kind;
+  std::vector<ListChange> changes = watcher.Changes();
+  ASSERT_EQ(changes.size(), 4u);
+  EXPECT_EQ(changes[0].kind, Kind::Appended);
+  EXPECT_EQ(changes[0].first, 0u);
+  EXPECT_EQ(changes[0].count, 3u);
+  EXPECT_EQ(changes[1].kind, Kind::Changed);
+  EXPECT_EQ(changes[1].first, 2u);
+  EXPECT_EQ(changes[2].kind, Kind::Removed);
+  EXPECT_GT(changes[2].generation, changes[1].generation);
+  EXPECT_EQ(changes[3].kind, Kind::Appended);
+  EXPECT_EQ(changes[3].first, 2u);
+  EXPECT_EQ(plates.Shape().generation, changes[2].generation);
+}
+
+TEST(ListModel, AReservationIsHeldByOneJobAtATime) {
+  ListModel segments(kSegmentListLayout);
+  {
+    ListReservation filter(segments);
+    ASSERT_TRUE(filter.Held());
+    ListReservation collection(segments);
+    EXPECT_FALSE(collection.Held());
+    EXPECT_TRUE(segments.IsReserved());
+  }
+  EXPECT_FALSE(segments.IsReserved());
+  EXPECT_TRUE(ListReservation(segments).Held());
+}
+
+// Appending workers, a worker writing to rows by id, and the window thread
+// deleting ticked rows, all at once: the list stays whole (every appended row
+// is there unless deleted, numbers match positions, ids grow along the list).
+TEST(ListModel, StaysWholeUnderAppendsWritesAndDeletionsFromSeveralThreads) {
+  ListModel plates(kPlateListLayout);
+  constexpr int kWriters = 3, kBatches = 200, kBatch = 20;
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([&plates, w] {
+      for (int b = 0; b < kBatches; ++b) {
+        std::vector<ListRow> rows;
+        // Every other row is ticked, so the deleter finds work.
+        for (int i = 0; i < kBatch; ++i) rows.push_back(PlateRow(IntToText(w * 100000 + b * kBatch + i), "", i % 2 == 0));
+        plates.AppendRows(std::move(rows));
+      }
+    });
+  }
+  threads.emplace_back([&plates] {
+    for (int round = 0; round < 200; ++round) {
+      for (RowId id : plates.Ids()) plates.SetCellColour(id, kPlateNumberColumn, kBlack, kGreen, true);
+    }
+  });
+  std::size_t deleted = 0;
+  for (int round = 0; round < 100; ++round) deleted += plates.RewriteRows([](ListRow& row) { return !row.checked; });
+  for (std::thread& t : threads) t.join();
+  deleted += plates.RewriteRows([](ListRow& row) { return !row.checked; });
+
+  EXPECT_EQ(plates.RowCount() + deleted, std::size_t(kWriters * kBatches * kBatch));
+  EXPECT_EQ(plates.RowCount(), std::size_t(kWriters * kBatches * kBatch / 2));
+  std::vector<RowId> ids = plates.Ids();
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  std::vector<std::string> numbers = ColumnTexts(plates, kRowNumberColumn);
+  for (std::size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(numbers[i], IntToText(static_cast<long long>(i) + 1));
+}
+
+}  // namespace
+}  // namespace vk

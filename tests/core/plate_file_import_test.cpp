@@ -1,0 +1,106 @@
+// Importing plate files: GBK and UTF-8, "\r\n" and "\n", trimming, numbering,
+// an unreadable file, and a round trip through an export.
+
+#include <gtest/gtest.h>
+
+#include "app/encoding.h"
+#include "fakes/fake_ports.h"
+#include "lists/plate_file.h"
+#include "lists/plate_file_commands.h"
+#include "lists/text_file.h"
+#include "lists_test_support.h"
+
+namespace vk {
+namespace {
+
+using test::ColumnTexts;
+
+struct ImportCase {
+  const char* name;
+  std::string bytes;                // the file
+  std::vector<std::string> plates;  // UTF-8, as the plate column must read
+};
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
+
+
+class ImportedLines : public testing::TestWithParam<ImportCase> {};
+
+TEST_P(ImportedLines, BecomePlateRowsNotedAsImported) {
+  std::vector<ListRow> rows = ImportedPlateRows(GetParam().bytes);
+  std::vector<std::string> plates;
+  for (const ListRow& row : rows) {
+    plates.push_back(GbkToUtf8(row.texts[kPlateNumberColumn]));
+    EXPECT_EQ(row.texts[kNoteColumn], Gbk("由外部导入"));
+    EXPECT_FALSE(row.checked);
+    EXPECT_EQ(row.value, kNoAnswer);
+  }
+  EXPECT_EQ(plates, GetParam().plates);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlateFile, ImportedLines,
+    testing::Values(
+        ImportCase{"GbkWithCrLf", Gbk("粤B1\r\n京A2\r\n"), {"粤B1", "京A2"}},
+        ImportCase{"BlankLineInTheMiddleStays", "A\r\n\r\nB\r\n", {"A", "", "B"}},
+        ImportCase{"NoLineEndAfterTheLast", "A\r\nB", {"A", "B"}},
+        ImportCase{"BareLineFeeds", "A\nB\n", {"A", "B"}},
+        ImportCase{"MixedLineEnds", "A\r\nB\nC", {"A", "B", "C"}},
+        ImportCase{"Utf8WithoutMark", "粤B1\n京A2\n", {"粤B1", "京A2"}},
+        ImportCase{"Utf8WithMark", "\xEF\xBB\xBF粤B1\r\n", {"粤B1"}},
+        // D4 A5 ("豫" in GBK) is also a valid two-byte UTF-8 sequence; the file is still GBK.
+        ImportCase{"GbkThatPassesAsUtf8StaysGbk", Gbk("豫A12345\r\n"), {"豫A12345"}},
+        ImportCase{"SpacesAroundGoSpacesInsideStay", Gbk(" 粤B 1　\r\n　A2 \r\n"), {"粤B 1", "A2"}},
+        ImportCase{"TabsAreNotSpaces", "\tA1\r\n", {"\tA1"}},
+        ImportCase{"EmptyFile", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextFile, GbkInputIsKeptByteForByte) {
+  const std::string gbk = Gbk("广东-粤O\t2019-05-23");
+  EXPECT_EQ(TextFileToGbk(gbk), gbk);
+  EXPECT_EQ(TextFileToGbk("广东-粤O"), gbk.substr(0, gbk.find('\t')));
+  EXPECT_EQ(SplitFileLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
+}
+
+class PlateImport : public testing::Test {
+ protected:
+  test::FakeApp fake_;
+  ListModel& plates_ = fake_.app->Plates();
+};
+
+TEST_F(PlateImport, AppendsOnAWorkerAfterTheRowsAlreadyThere) {
+  for (int i = 0; i < 5; ++i) plates_.Append(test::PlateRow("OLD"));
+  const std::string path = "imports/导入.txt";
+  fake_.files->files[path] = "A1\nA2\n";
+  fake_.fileDialog->answer = path;
+  test::ListWatcher watcher(plates_);
+
+  ImportPlatesCommand(fake_.app);
+  ASSERT_TRUE(watcher.WaitForRows(7));
+
+  EXPECT_EQ(fake_.fileDialog->modes, std::vector<FileDialogMode>{FileDialogMode::Open});
+  std::vector<std::string> numbers = ColumnTexts(plates_, kRowNumberColumn);
+  EXPECT_EQ(std::vector<std::string>(numbers.begin() + 5, numbers.end()), (std::vector<std::string>{"6", "7"}));
+  EXPECT_EQ(plates_.RowAt(6)->texts[kPlateNumberColumn], "A2");
+  EXPECT_TRUE(fake_.messages->shown.empty());  // an import ends without a word
+}
+
+TEST_F(PlateImport, AnUnreadableFileIsReportedAndAddsNothing) {
+  const std::string missing = "imports/不在.txt";
+  ImportPlates(*fake_.app, missing);
+  EXPECT_EQ(plates_.RowCount(), 0u);
+  ASSERT_EQ(fake_.messages->shown.size(), 1u);
+  EXPECT_EQ(fake_.messages->shown[0].icon, kIconError);
+  EXPECT_NE(fake_.messages->shown[0].text.find(Utf8ToGbk(missing)), std::string::npos);
+}
+
+TEST_F(PlateImport, WhatAnExportWroteImportsAsTheSamePlates) {
+  const std::vector<std::string> plates = {Gbk("粤B12345"), Gbk("京A0000学"), "", Gbk("豫C88888")};
+  for (const std::string& p : plates) plates_.Append(test::PlateRow(p, "", true));
+  ASSERT_TRUE(WritePlateFile(*fake_.app, PlateFileText(plates_, PlateSelection::Checked), "round"));
+  plates_.RemoveAllRows();
+  ImportPlates(*fake_.app, "round.txt");
+  EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), plates);
+}
+
+}  // namespace
+}  // namespace vk

@@ -1,0 +1,329 @@
+// The two lists as a user meets them: ticking segments, "筛选号牌", the popup
+// menus of both lists, import and export through the file dialog, cell colours.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <thread>
+
+#include "app/encoding.h"
+#include "gui_test_support.h"
+#include "lists/list_layouts.h"
+#include "platform/posix/files.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_front_end.h"
+#include "platform/qt/tab_control.h"
+#include "skin/window_skin.h"
+
+using namespace vk;
+using vk::test::Named;
+
+namespace {
+
+QString Cell(QTreeView* view, int row, int column, int role = Qt::DisplayRole) {
+  return view->model()->index(row, column).data(role).toString();
+}
+
+bool IsTicked(QTreeView* view, int row) {
+  return view->model()->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+}
+
+// Clicks the check box of a row the way a user does.
+void ClickCheckBox(QTreeView* view, int row) {
+  const QModelIndex index = view->model()->index(row, 0);
+  view->scrollTo(index);
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.rect = view->visualRect(index);
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+// Right-clicks the list and picks an item of the menu that pops up.
+void ChooseFromMenu(QTreeView* view, QMenu* menu, const char* item) {
+  const QPoint at(40, 10);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &event);
+  QTRY_VERIFY(menu->isVisible());
+  QAction* action = menu->findChild<QAction*>(QString::fromUtf8(item));
+  QVERIFY2(action, item);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  QTRY_VERIFY(!menu->isVisible());
+}
+
+// Waits for the next file dialog and hands it to answer (before the action that opens it).
+void AnswerNextFileDialog(std::function<void(QFileDialog*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      answer(dialog);
+    }
+  });
+  timer->start();
+}
+
+void ChooseFile(QFileDialog* dialog, const QString& path) {
+  dialog->selectFile(path);
+  static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides its override, not the slot
+}
+
+// Answers the next message box with "确定", keeping what it said.
+struct Notice {
+  QString text, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool seen = false;
+};
+void ExpectNotice(Notice& notice) {
+  vk::test::AnswerNextMessageBox([&notice](QMessageBox* box) {
+    notice = {box->text(), box->windowTitle(), box->icon(), true};
+    vk::test::Press(box, QString::fromUtf8("确定"));
+  });
+}
+
+ListRow Segment(const char* segment, const char* date) {
+  ListRow row;
+  row.texts[kSegmentTextColumn] = segment;
+  row.texts[kReleaseDateColumn] = date;
+  return row;
+}
+
+ListRow Plate(const char* plate, const char* note = "2019-05-23") {
+  ListRow row;
+  row.texts[kPlateNumberColumn] = Gbk(plate);
+  row.texts[kNoteColumn] = Gbk(note);
+  return row;
+}
+
+}  // namespace
+
+class ListsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QtFrontEnd> frontEnd_;
+  QPointer<MainWindow> window_;
+  App* app_ = nullptr;
+  QTreeView* segments_ = nullptr;
+  QTreeView* plates_ = nullptr;
+
+  // Clicks a page tab, as a user does (which also hides the announcement).
+  void ShowPage(int page) {
+    QTabBar* bar = window_->Tabs()->Bar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+  }
+
+ private slots:
+  void init() {
+    frontEnd_ = std::make_unique<QtFrontEnd>();
+    ApplySkin(frontEnd_->GetApp()->Skin());
+    window_ = frontEnd_->OpenMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    app_ = frontEnd_->GetApp().get();
+    segments_ = window_->SegmentList();
+    plates_ = window_->PlateList();
+    // The filter reads the region box, which the loader fills.
+    QTRY_COMPARE_WITH_TIMEOUT(window_->RegionBox()->count(), 53, 20000);
+    ShowPage(1);
+  }
+
+  void cleanup() {
+    window_->SetHooks({});
+    delete window_.data();
+    frontEnd_.reset();
+  }
+
+  void tickedSegmentsBecomePlatesWithTheRegionsProvince() {
+    app_->Segments().AppendRows({Segment("D123A0 ~ D132A9", "2019-05-23"), Segment("E123A0 ~ E132A9", "2019-05-24"),
+                                 Segment("F123A0 ~ F132A9", "2019-05-25")});
+    QTRY_COMPARE(segments_->model()->rowCount(), 3);
+    QCOMPARE(Cell(segments_, 1, 0), QStringLiteral("E123A0 ~ E132A9"));
+    QCOMPARE(Cell(segments_, 1, 1), QStringLiteral("2019-05-24"));
+    ClickCheckBox(segments_, 0);
+    ClickCheckBox(segments_, 2);
+    QVERIFY(IsTicked(segments_, 0) && !IsTicked(segments_, 1) && IsTicked(segments_, 2));
+    vk::test::SaveScreenshot(window_, QStringLiteral("lists_filter_page"));
+
+    window_->RegionBox()->setCurrentIndex(40);  // 广东-粤O
+    auto* include = Named<QLineEdit>(window_, "编辑框1");
+    include->clear();
+    QTest::keyClicks(include, "69");
+    Notice done;
+    ExpectNotice(done);
+    QTest::mouseClick(window_->Button("超级按钮_筛选号牌"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(done.seen, 20000);
+
+    QCOMPARE(done.text, QString::fromUtf8("筛选完毕！"));
+    QCOMPARE(done.title, QString::fromUtf8("温馨提示："));
+    QCOMPARE(done.icon, QMessageBox::Information);
+    QCOMPARE(window_->Tabs()->CurrentPage(), 2);
+    QTRY_COMPARE(plates_->model()->rowCount(), 2);
+    QCOMPARE(Cell(plates_, 0, 0), QStringLiteral("1"));
+    QCOMPARE(Cell(plates_, 0, 1), QString::fromUtf8("粤D126A9"));
+    QCOMPARE(Cell(plates_, 0, 2), QStringLiteral("2019-05-23"));
+    QCOMPARE(Cell(plates_, 1, 1), QString::fromUtf8("粤F126A9"));
+    QVERIFY(!IsTicked(plates_, 0));
+    QVERIFY(window_->Button("超级按钮_筛选号牌")->isEnabled());
+    QVERIFY(window_->Button("按钮3")->isEnabled());
+    vk::test::SaveScreenshot(window_, QStringLiteral("lists_after_filter"));
+  }
+
+  void segmentMenuSelectsAllAndInverts() {
+    QMenu* menu = window_->SegmentMenu();
+    QCOMPARE(menu->objectName(), QString::fromUtf8("菜单2"));
+    QStringList items;
+    for (QAction* action : menu->actions()) items << action->text();
+    QCOMPARE(items, (QStringList{QString::fromUtf8("全选"), QString::fromUtf8("反选")}));
+
+    app_->Segments().AppendRows({Segment("A", "1"), Segment("B", "2"), Segment("C", "3")});
+    QTRY_COMPARE(segments_->model()->rowCount(), 3);
+    ClickCheckBox(segments_, 1);
+    ChooseFromMenu(segments_, menu, "反选");
+    QTRY_VERIFY(IsTicked(segments_, 0) && !IsTicked(segments_, 1) && IsTicked(segments_, 2));
+    ChooseFromMenu(segments_, menu, "全选");
+    QTRY_VERIFY(IsTicked(segments_, 0) && IsTicked(segments_, 1) && IsTicked(segments_, 2));
+  }
+
+  void plateMenuDeletesDeduplicatesAndClears() {
+    ShowPage(2);
+    QMenu* menu = window_->PlateMenu();
+    QCOMPARE(menu->objectName(), QString::fromUtf8("菜单"));
+    QStringList items;
+    for (QAction* action : menu->actions()) items << action->text();
+    QCOMPARE(items.join('|'), QString::fromUtf8("全选|反选|删除选中|全部删除|去除重复|导入号码[一行一个]|导出失败号码|导出选中"));
+
+    ListModel& plates = app_->Plates();
+    const RowId first = plates.AppendRows(
+        {Plate("粤B00001"), Plate("粤B00002"), Plate("粤B00001"), Plate("粤B00003"), Plate("粤B00004")});
+    plates.SetCellColour(first + 3, kPlateNumberColumn, kBlack, kGreen, true);
+    QTRY_COMPARE(plates_->model()->rowCount(), 5);
+
+    ClickCheckBox(plates_, 1);
+    ChooseFromMenu(plates_, menu, "删除选中");
+    QTRY_COMPARE(plates_->model()->rowCount(), 4);
+    QCOMPARE(Cell(plates_, 1, 1), QString::fromUtf8("粤B00001"));
+    QCOMPARE(Cell(plates_, 3, 0), QStringLiteral("4"));
+    // 粤B00003 moved up one row and took its green along.
+    QCOMPARE(Cell(plates_, 2, 1), QString::fromUtf8("粤B00003"));
+    QCOMPARE(plates_->model()->index(2, 1).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 255, 0));
+
+    ChooseFromMenu(plates_, menu, "去除重复");
+    QTRY_COMPARE(plates_->model()->rowCount(), 3);
+    QCOMPARE(Cell(plates_, 1, 1), QString::fromUtf8("粤B00003"));
+
+    ChooseFromMenu(plates_, menu, "全部删除");
+    QTRY_COMPARE(plates_->model()->rowCount(), 0);
+    plates.Append(Plate("粤B00005"));
+    QTRY_COMPARE(plates_->model()->rowCount(), 1);
+    QVERIFY(!plates_->model()->index(0, 1).data(Qt::BackgroundRole).isValid());  // no stale colour
+  }
+
+  void importAndExportGoThroughTheFileDialog() {
+    ShowPage(2);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString imported = folder.filePath(QString::fromUtf8("号牌.txt"));
+    QVERIFY(WriteWholeFile(imported.toStdString(), "\xEF\xBB\xBF粤A12345\n 粤A12346 \n"));
+
+    QString filterShown;
+    AnswerNextFileDialog([&](QFileDialog* dialog) {
+      filterShown = dialog->nameFilters().join(";;");
+      ChooseFile(dialog, imported);
+    });
+    ChooseFromMenu(plates_, window_->PlateMenu(), "导入号码[一行一个]");
+    QTRY_COMPARE(plates_->model()->rowCount(), 2);
+    QCOMPARE(filterShown, QString::fromUtf8("文本文件（*.txt） (*.txt)"));
+    QCOMPARE(Cell(plates_, 1, 1), QString::fromUtf8("粤A12346"));
+    QCOMPARE(Cell(plates_, 1, 2), QString::fromUtf8("由外部导入"));
+
+    // "导出选中": the ticked row, under the name chosen plus ".txt".
+    ClickCheckBox(plates_, 1);
+    Notice exported;
+    const QString chosen = folder.filePath(QStringLiteral("ticked"));
+    AnswerNextFileDialog([&](QFileDialog* dialog) {
+      ExpectNotice(exported);
+      dialog->setDefaultSuffix(QString());  // as if the user's dialog added nothing
+      ChooseFile(dialog, chosen);
+    });
+    ChooseFromMenu(plates_, window_->PlateMenu(), "导出选中");
+    QTRY_VERIFY(exported.seen);
+    QCOMPARE(exported.text, QString::fromUtf8("已导出到>") + chosen + ".txt");
+    std::string bytes;
+    QVERIFY(ReadWholeFile((chosen + ".txt").toStdString(), bytes));
+    QCOMPARE(QByteArray::fromStdString(bytes), QByteArray::fromStdString(Gbk("粤A12346\r\n")));
+
+    // "导出未选号牌": the rows a check run found available, written by a worker.
+    app_->Plates().SetValue(app_->Plates().IdAt(0), kAvailable);
+    Notice available;
+    const QString target = folder.filePath(QStringLiteral("available.txt"));
+    AnswerNextFileDialog([&](QFileDialog* dialog) {
+      ExpectNotice(available);
+      ChooseFile(dialog, target);
+    });
+    QTest::mouseClick(window_->Button("超级按钮_导出号牌"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(available.seen, 20000);
+    QVERIFY(ReadWholeFile(target.toStdString(), bytes));
+    QCOMPARE(QByteArray::fromStdString(bytes), QByteArray::fromStdString(Gbk("粤A12345\r\n")));
+  }
+
+  void workersFillAndColourTheListWhileTheWindowShowsIt() {
+    ShowPage(2);
+    ListModel& plates = app_->Plates();
+    const int kRows = 20000;
+    std::thread worker([&plates] {
+      for (int batch = 0; batch < kRows / 500; ++batch) {
+        std::vector<ListRow> rows;
+        for (int i = 0; i < 500; ++i) rows.push_back(Plate("京A00000"));
+        const RowId first = plates.AppendRows(std::move(rows));
+        plates.SetCellColour(first, kPlateNumberColumn, kBlack, kGrey, true);
+      }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(plates_->model()->rowCount(), kRows, 20000);
+    worker.join();
+    QCOMPARE(Cell(plates_, kRows - 1, 0), QString::number(kRows));
+    QCOMPARE(plates_->model()->index(500, 1).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(128, 128, 128));
+    // Cells without a colour of their own show black text on the list's background.
+    QCOMPARE(plates_->model()->index(1, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+  }
+
+  void screenshotOfColouredAndTickedRows() {
+    ShowPage(2);
+    ListModel& plates = app_->Plates();
+    const RowId first = plates.AppendRows({Plate("粤B12345"), Plate("粤B12346"), Plate("粤B12347"),
+                                           Plate("粤B12348", "Err.失败"), Plate("粤B12349"), Plate("粤B12350")});
+    const Colour colours[] = {kGreen, kRed, kBlue, kGrey};
+    for (int i = 0; i < 4; ++i) plates.SetCellColour(first + i, kPlateNumberColumn, kBlack, colours[i], true);
+    plates.SetChecked(first, true);
+    plates.SetChecked(first + 4, true);
+    QTRY_COMPARE(plates_->model()->rowCount(), 6);
+    const QString path = vk::test::SaveScreenshot(window_, QStringLiteral("lists_check_page"));
+    const QImage image(path);
+    // The green cell is green on screen, not only in the model.
+    const QRect cell = plates_->visualRect(plates_->model()->index(0, 1));
+    const QPoint inCell = plates_->viewport()->mapTo(window_, cell.topLeft() + QPoint(cell.width() - 4, 4));
+    QCOMPARE(image.pixelColor(inCell), QColor(0, 255, 0));
+  }
+};
+
+int main(int argc, char* argv[]) {
+  vk::ConfigureBrowserEngine();
+  QApplication application(argc, argv);
+  ListsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "lists_test.moc"
