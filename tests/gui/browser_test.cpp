@@ -43,7 +43,6 @@ using vk::test::Named;
 
 namespace {
 
-const char* const kDisclaimer = "----实际以官方查询为准，数据仅供参考-----";
 
 // The portal's release page: the form the collectors read, as the portal
 // shows it before the user changes anything.
@@ -134,15 +133,14 @@ class BrowserTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir profileFolder_;
+  vk::test::TestWindow testWindow_;
   LoopbackServer portal_, otherOrigin_;
   std::mutex slowMutex_;
   std::condition_variable slowReleased_;
   bool slowPageMayAnswer_ = false;
-  std::unique_ptr<QtFrontEnd> frontEnd_;
   QPointer<MainWindow> window_;
 
-  App& TheApp() { return *frontEnd_->GetApp(); }
+  App& TheApp() { return testWindow_.TheApp(); }
   QWebEngineView* View() { return window_->Browser(); }
   BrowserFrame* Frame() { return Named<BrowserFrame>(window_, "互联网浏览器1"); }
 
@@ -191,34 +189,26 @@ class BrowserTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(profileFolder_.isValid());
     QVERIFY(portal_.Start());
     QVERIFY(otherOrigin_.Start());
     ServeRoutes();
 
-    frontEnd_ = std::make_unique<QtFrontEnd>();
-    frontEnd_->SetBrowserStorage(profileFolder_.path() + "/browser");
-    ApplySkin(frontEnd_->GetApp()->Skin());
-    window_ = frontEnd_->OpenMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    // The loader has filled the region box and the portal list when the
-    // opening lines are in the log; then the first region's portal is ours.
-    QTRY_VERIFY_WITH_TIMEOUT(window_->LogBox()->toPlainText().contains(QString::fromUtf8(kDisclaimer)), 20000);
+    // Once the loader has filled the region box and the portal list, the
+    // first region's portal becomes ours.
+    QVERIFY(testWindow_.Open());
+    window_ = testWindow_.Window();
     TheApp().Portals().Replace({portal_.Base()});
     QCOMPARE(window_->RegionBox()->currentIndex(), 0);
   }
 
   void cleanupTestCase() {
-    if (!window_) return;
-    window_->SetHooks({});
-    delete window_.data();
-    frontEnd_.reset();
+    testWindow_.Close();
   }
 
   void theProfileIsPersistentAndKeptInItsFolder() {
     QWebEngineProfile* profile = View()->page()->profile();
     QVERIFY(!profile->isOffTheRecord());
-    QCOMPARE(profile->persistentStoragePath(), profileFolder_.path() + "/browser");
+    QCOMPARE(profile->persistentStoragePath(), testWindow_.ProfileFolder());
     QCOMPARE(profile->persistentCookiesPolicy(), QWebEngineProfile::ForcePersistentCookies);
   }
 

@@ -3,24 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
+#include <QTest>
+
+#include "skin/window_skin.h"
 
 namespace vk::test {
-
-void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer) {
-  // Polls the event loop, not the clock: the box shows up as a modal widget
-  // once its own event loop runs.
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(box);
-    }
-  });
-  timer->start();
-}
 
 void Press(QMessageBox* box, const QString& label) {
   for (QAbstractButton* button : box->buttons()) {
@@ -38,6 +25,25 @@ QString SaveScreenshot(QWidget* widget, const QString& name) {
   QString path = folder + "/" + name + ".png";
   widget->grab().save(path);
   return path;
+}
+
+bool TestWindow::Open() {
+  frontEnd_ = std::make_unique<QtFrontEnd>();
+  frontEnd_->SetBrowserStorage(ProfileFolder());
+  ApplySkin(TheApp().Skin());
+  window_ = frontEnd_->OpenMainWindow();
+  if (!QTest::qWaitForWindowExposed(window_)) return false;
+  const QString lastOpeningLine = QString::fromUtf8("----实际以官方查询为准，数据仅供参考-----");
+  return QTest::qWaitFor([this, &lastOpeningLine] { return window_ && window_->LogBox()->toPlainText().contains(lastOpeningLine); },
+                         20000);
+}
+
+void TestWindow::Close() {
+  if (window_) {
+    window_->SetHooks({});
+    delete window_.data();
+  }
+  frontEnd_.reset();
 }
 
 }  // namespace vk::test

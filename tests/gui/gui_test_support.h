@@ -1,10 +1,18 @@
 #pragma once
 // Small helpers shared by the window tests.
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_front_end.h"
 
 namespace vk::test {
 
@@ -15,14 +23,55 @@ T* Named(QWidget* root, const char* name) {
   return root->findChild<T*>(QString::fromUtf8(name));
 }
 
-// Waits for the next message box to appear and hands it to answer, which
-// reads it and presses a button. Call before the action that shows the box.
-void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer);
+// Waits for the next modal dialog of type T to appear and hands it to answer,
+// which reads it and closes it. Call before the action that opens it. Polls
+// the event loop, not the clock: the dialog shows up as the active modal
+// widget once its own event loop runs.
+template <class T>
+void AnswerNextModal(std::function<void(T*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      answer(dialog);
+    }
+  });
+  timer->start();
+}
+
+inline void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer) {
+  AnswerNextModal<QMessageBox>(std::move(answer));
+}
 
 // Presses the button of box whose text is label.
 void Press(QMessageBox* box, const QString& label);
 
 // Saves a picture of widget as <artifacts>/<name>.png; returns the path.
 QString SaveScreenshot(QWidget* widget, const QString& name);
+
+// The real main window over a fresh front end, skinned, with a browser
+// profile of its own so test runs never share state.
+class TestWindow {
+ public:
+  ~TestWindow() { Close(); }
+
+  // Opens the window and waits until the start-up loader has written the
+  // log's opening lines; false when it did not come up.
+  bool Open();
+  // Destroys the window without asking, and the front end with it.
+  void Close();
+
+  QtFrontEnd& FrontEnd() { return *frontEnd_; }
+  App& TheApp() { return *frontEnd_->GetApp(); }
+  MainWindow* Window() { return window_; }
+  QString ProfileFolder() const { return profile_.path() + "/browser"; }
+
+ private:
+  QTemporaryDir profile_;
+  std::unique_ptr<QtFrontEnd> frontEnd_;
+  QPointer<MainWindow> window_;
+};
 
 }  // namespace vk::test

@@ -63,20 +63,6 @@ void ChooseFromMenu(QTreeView* view, QMenu* menu, const char* item) {
   QTRY_VERIFY(!menu->isVisible());
 }
 
-// Waits for the next file dialog and hands it to answer (before the action that opens it).
-void AnswerNextFileDialog(std::function<void(QFileDialog*)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(dialog);
-    }
-  });
-  timer->start();
-}
-
 void ChooseFile(QFileDialog* dialog, const QString& path) {
   dialog->selectFile(path);
   static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides its override, not the slot
@@ -115,7 +101,7 @@ class ListsTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QtFrontEnd> frontEnd_;
+  std::unique_ptr<vk::test::TestWindow> testWindow_;
   QPointer<MainWindow> window_;
   App* app_ = nullptr;
   QTreeView* segments_ = nullptr;
@@ -129,11 +115,10 @@ class ListsTest : public QObject {
 
  private slots:
   void init() {
-    frontEnd_ = std::make_unique<QtFrontEnd>();
-    ApplySkin(frontEnd_->GetApp()->Skin());
-    window_ = frontEnd_->OpenMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    app_ = frontEnd_->GetApp().get();
+    testWindow_ = std::make_unique<vk::test::TestWindow>();
+    QVERIFY(testWindow_->Open());
+    window_ = testWindow_->Window();
+    app_ = &testWindow_->TheApp();
     segments_ = window_->SegmentList();
     plates_ = window_->PlateList();
     // The filter reads the region box, which the loader fills.
@@ -141,11 +126,7 @@ class ListsTest : public QObject {
     ShowPage(1);
   }
 
-  void cleanup() {
-    window_->SetHooks({});
-    delete window_.data();
-    frontEnd_.reset();
-  }
+  void cleanup() { testWindow_.reset(); }
 
   void tickedSegmentsBecomePlatesWithTheRegionsProvince() {
     app_->Segments().AppendRows({Segment("D123A0 ~ D132A9", "2019-05-23"), Segment("E123A0 ~ E132A9", "2019-05-24"),
@@ -240,7 +221,7 @@ class ListsTest : public QObject {
     QVERIFY(WriteWholeFile(imported.toStdString(), "\xEF\xBB\xBF粤A12345\n 粤A12346 \n"));
 
     QString filterShown;
-    AnswerNextFileDialog([&](QFileDialog* dialog) {
+    vk::test::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
       filterShown = dialog->nameFilters().join(";;");
       ChooseFile(dialog, imported);
     });
@@ -254,7 +235,7 @@ class ListsTest : public QObject {
     ClickCheckBox(plates_, 1);
     Notice exported;
     const QString chosen = folder.filePath(QStringLiteral("ticked"));
-    AnswerNextFileDialog([&](QFileDialog* dialog) {
+    vk::test::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
       ExpectNotice(exported);
       dialog->setDefaultSuffix(QString());  // as if the user's dialog added nothing
       ChooseFile(dialog, chosen);
@@ -270,7 +251,7 @@ class ListsTest : public QObject {
     app_->Plates().SetValue(app_->Plates().IdAt(0), kAvailable);
     Notice available;
     const QString target = folder.filePath(QStringLiteral("available.txt"));
-    AnswerNextFileDialog([&](QFileDialog* dialog) {
+    vk::test::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
       ExpectNotice(available);
       ChooseFile(dialog, target);
     });

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QHeaderView>
@@ -59,30 +58,18 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QtFrontEnd> frontEnd_;
+  std::unique_ptr<vk::test::TestWindow> testWindow_;
+  QtFrontEnd* frontEnd_ = nullptr;
   QPointer<MainWindow> window_;
-  QTemporaryDir profileFolder_;  // the browser's profile, never shared between runs
-
-  void OpenWindow() {
-    frontEnd_ = std::make_unique<QtFrontEnd>();
-    frontEnd_->SetBrowserStorage(profileFolder_.path() + "/browser");
-    ApplySkin(frontEnd_->GetApp()->Skin());
-    window_ = frontEnd_->OpenMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    // The loader has finished when the third opening line is in the log.
-    QTRY_VERIFY_WITH_TIMEOUT(window_->LogBox()->toPlainText().contains(QString::fromUtf8(kDisclaimer)), 20000);
-  }
-
-  void CloseWindowForGood() {
-    if (!window_) return;
-    window_->SetHooks({});
-    delete window_.data();
-    frontEnd_.reset();
-  }
 
  private slots:
-  void init() { OpenWindow(); }
-  void cleanup() { CloseWindowForGood(); }
+  void init() {
+    testWindow_ = std::make_unique<vk::test::TestWindow>();
+    QVERIFY(testWindow_->Open());
+    frontEnd_ = &testWindow_->FrontEnd();
+    window_ = testWindow_->Window();
+  }
+  void cleanup() { testWindow_.reset(); }
 
   void windowHasItsCaptionPlaceAndSize() {
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Velkarin查号软件"));
