@@ -78,7 +78,8 @@ void Report(double ms, std::size_t before, std::size_t after, const char* what) 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const std::string folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
+  std::error_code ec;
+  const std::string folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path(ec).string();
   ListModel segments(kSegmentListLayout);
   ListModel plates(kPlateListLayout);
   FillSegments(segments);
@@ -122,6 +123,6 @@ int main(int argc, char* argv[]) {
     if (!WriteWholeFile(file, text)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
   });
   Report(ms, kRows, lines, "导出未选号牌: export Available, collect + write (lines)");
-  std::filesystem::remove(file);
+  std::filesystem::remove(file, ec);
   return 0;
 }

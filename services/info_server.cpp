@@ -1,9 +1,9 @@
 #include "info_server.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "app/encoding.h"
+#include "platform/posix/files.h"
 
 namespace vk::services {
 
@@ -13,20 +13,11 @@ namespace {
 constexpr const char* kDefaultAnnouncement = "欢迎使用Velkarin查号软件！查询结果仅供参考。";
 constexpr const char* kDefaultLineCount = "3";
 
-std::string ReadWholeFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  ok = static_cast<bool>(in) || in.eof();
-  return content.str();
-}
-
 void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
   std::string announcementUtf8 = options.Text("info-text", kDefaultAnnouncement);
   if (options.Has("info-text-file")) {
-    bool ok = false;
-    announcementUtf8 = ReadWholeFile(options.Text("info-text-file"), ok);
-    if (!ok) std::fprintf(stderr, "velkarin-services: cannot read --info-text-file; serving an empty announcement\n");
+    announcementUtf8.clear();
+    if (!ReadWholeFile(options.Text("info-text-file"), announcementUtf8)) std::fprintf(stderr, "velkarin-services: cannot read --info-text-file; serving an empty announcement\n");
   }
   const std::string announcement = Utf8ToGbk(announcementUtf8);
   const std::string lineCount = options.Text("info-lines", kDefaultLineCount);

@@ -72,7 +72,9 @@ int main(int argc, char* argv[]) {
 
   if (!standIn.Run()) {
     std::fprintf(stderr, "velkarin-services: %s\n", standIn.Error().c_str());
-    return 1;
+    std::fflush(nullptr);
+    // The signal threads still hold the server: leave without running destructors.
+    ::_exit(1);
   }
   std::fflush(nullptr);
   // Answers still hanging are not waited for.

@@ -6,11 +6,12 @@
 namespace vk {
 
 void OperationLog::AppendLog(const std::string& message, bool withTimeStamp) {
-  if (box_.LogByteLength() > kLogLimitBytes) box_.SetLogText({});
   std::string line;
   if (withTimeStamp) line = FormatTimeText(clock_, 1, 3) + " >>> ";
   line += message;
   line += "\r\n";
+  std::lock_guard lock(mutex_);
+  if (box_.LogByteLength() > kLogLimitBytes) box_.SetLogText({});
   box_.AppendLogText(line);
   box_.ScrollLogToBottom();
 }

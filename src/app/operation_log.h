@@ -2,6 +2,7 @@
 // The operation log: one line per call, normally behind a time stamp.
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 namespace vk {
@@ -22,6 +23,9 @@ class OperationLog {
  private:
   LogPort& box_;
   ClockPort& clock_;
+  // The limit test, the emptying and the append belong together: without it
+  // one thread's emptying could wipe the line another thread just wrote.
+  std::mutex mutex_;
 };
 
 }  // namespace vk

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/scratch_folder.h"
 #include "lists/list_layouts.h"
 #include "lists/list_model.h"
 
@@ -72,20 +73,4 @@ class ListWatcher : public ListObserver {
 };
 
 // A fresh folder under the system's temporary folder, removed with its contents.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velkarin-lists-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace vk::test

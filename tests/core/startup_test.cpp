@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <stdexcept>
+
 
 #include "app/encoding.h"
 #include "app/main_window_events.h"
 #include "app/reference_lists.h"
 #include "app/region_table.h"
 #include "app/single_instance_guard.h"
+#include "app/worker.h"
 #include "fakes/fake_ports.h"
 
 namespace vk {
@@ -149,6 +154,32 @@ TEST(MainWindowEventsTest, TabClickHidesAnnouncementAndDestructionRemovesSkin) {
   EXPECT_FALSE(fake.window->IsVisible(WindowControl::AnnouncementGroup));
   OnMainWindowDestroying(*fake.app);
   EXPECT_FALSE(fake.skin->attached);
+}
+
+}  // namespace
+}  // namespace vk
+
+namespace vk {
+namespace {
+
+TEST(WorkerTest, AJobThatThrowsEndsQuietlyAndTheNextOneRuns) {
+  // Shared with the worker, which may outlive a failed wait.
+  struct Outcome {
+    std::mutex m;
+    std::condition_variable cv;
+    bool secondRan = false;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  StartThread([] { throw std::runtime_error("job failed"); });
+  StartWorker(
+      [outcome](int number, const std::string& text1, const std::string&, const std::string&, const std::string& text4) {
+        std::lock_guard lock(outcome->m);
+        outcome->secondRan = number == 7 && text1 == "a" && text4 == "d";
+        outcome->cv.notify_all();
+      },
+      7, "a", "b", "c", "d");
+  std::unique_lock lock(outcome->m);
+  EXPECT_TRUE(outcome->cv.wait_for(lock, std::chrono::seconds(30), [&] { return outcome->secondRan; }));
 }
 
 }  // namespace

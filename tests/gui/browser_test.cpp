@@ -157,9 +157,10 @@ class BrowserTest : public QObject {
 
   // Runs script in the page as the user's actions would, and waits for it.
   void RunInPage(const QString& script) {
-    bool done = false;
-    View()->page()->runJavaScript(script, [&done](const QVariant&) { done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    // Shared, so an answer that comes after the wait gave up has somewhere to go.
+    auto done = std::make_shared<bool>(false);
+    View()->page()->runJavaScript(script, [done](const QVariant&) { *done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(*done, 10000);
   }
 
   void ServeRoutes() {

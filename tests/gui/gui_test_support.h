@@ -2,6 +2,7 @@
 // Small helpers shared by the window tests.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -27,16 +28,21 @@ T* Named(QWidget* root, const char* name) {
 // which reads it and closes it. Call before the action that opens it. Polls
 // the event loop, not the clock: the dialog shows up as the active modal
 // widget once its own event loop runs.
+// Gives up after 30 s, so a dialog that never came cannot be answered for a
+// later test.
 template <class T>
 void AnswerNextModal(std::function<void(T*)> answer) {
   auto* timer = new QTimer;
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(dialog);
-    }
+  auto* deadline = new QElapsedTimer;
+  deadline->start();
+  QObject::connect(timer, &QTimer::timeout, [timer, deadline, answer] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dialog && deadline->elapsed() < 30000) return;
+    timer->stop();
+    timer->deleteLater();
+    delete deadline;
+    if (dialog) answer(dialog);
   });
   timer->start();
 }

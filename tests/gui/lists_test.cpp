@@ -265,7 +265,7 @@ class ListsTest : public QObject {
     ShowPage(2);
     ListModel& plates = app_->Plates();
     const int kRows = 20000;
-    std::thread worker([&plates] {
+    std::jthread worker([&plates] {  // joins even when a check below returns early
       for (int batch = 0; batch < kRows / 500; ++batch) {
         std::vector<ListRow> rows;
         for (int i = 0; i < 500; ++i) rows.push_back(Plate("京A00000"));
@@ -274,7 +274,6 @@ class ListsTest : public QObject {
       }
     });
     QTRY_COMPARE_WITH_TIMEOUT(plates_->model()->rowCount(), kRows, 20000);
-    worker.join();
     QCOMPARE(Cell(plates_, kRows - 1, 0), QString::number(kRows));
     QCOMPARE(plates_->model()->index(500, 1).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(128, 128, 128));
     // Cells without a colour of their own show black text on the list's background.

@@ -15,10 +15,12 @@
 #include <QTest>
 #include <QTreeView>
 #include <QHeaderView>
+#include <atomic>
 #include <thread>
 
 #include "app/encoding.h"
 #include "app/single_instance_guard.h"
+#include "fakes/fake_ports.h"
 #include "gui_test_support.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
@@ -41,16 +43,6 @@ QString TextOf(QWidget* w) {
   if (auto* group = qobject_cast<QGroupBox*>(w)) return group->title();
   return QString();
 }
-
-// A system that always finds the marker held, to see what a second start shows.
-class MarkerHeldElsewhere : public SystemPort {
- public:
-  MarkerOutcome AcquireInstanceMarker(const std::string&) override { return MarkerOutcome::HeldElsewhere; }
-  std::string RunDirectory() override { return {}; }
-  bool CreateDirectories(const std::string&) override { return false; }
-  bool IsDirectory(const std::string&) override { return false; }
-  void ReleaseFreeMemory() override {}
-};
 
 }  // namespace
 
@@ -231,7 +223,8 @@ class MainWindowTest : public QObject {
   }
 
   void secondStartShowsTheNoticeAndMustEnd() {
-    MarkerHeldElsewhere system;
+    vk::test::FakeSystem system;  // finds the marker held, as a second start does
+    system.marker = MarkerOutcome::HeldElsewhere;
     QtMessageBox messages;
     QString text, title;
     vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
@@ -246,20 +239,18 @@ class MainWindowTest : public QObject {
 
   void callsFromAWorkerThreadArriveInOrder() {
     MainWindowPort& port = frontEnd_->GetApp()->Window();
-    std::thread worker([&port] {
+    std::jthread worker([&port] {  // joins even when a check below returns early
       for (int n = 1; n <= 200; ++n) port.AddLineItem(Gbk("   线路[ ") + std::to_string(n) + " ]");
       port.SelectLineItem(199);
     });
     QTRY_COMPARE_WITH_TIMEOUT(window_->LineBox()->count(), 200, 20000);
-    worker.join();
     for (int n = 1; n <= 200; ++n)
       QCOMPARE(window_->LineBox()->itemText(n - 1), QString::fromUtf8("   线路[ %1 ]").arg(n));
     QTRY_COMPARE(window_->LineBox()->currentIndex(), 199);
     // A read from the worker waits for the window's answer.
-    int seen = -2;
-    std::thread reader([&] { seen = port.LineSelectedIndex(); });
-    QTRY_COMPARE(seen, 199);
-    reader.join();
+    std::atomic<int> seen = -2;
+    std::jthread reader([&] { seen = port.LineSelectedIndex(); });
+    QTRY_COMPARE(seen.load(), 199);
   }
 
   void skinIsAttachedWhileTheWindowIsOpen() {

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -300,7 +301,10 @@ TEST_F(HttpEngineTest, AConnectionThatIsNeverAcceptedEndsWithinTheConnectTimeOut
     ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
     fillers.push_back(s);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The first filler's handshake completing means the queue is full; the
+  // rest only make sure no slot is left.
+  pollfd firstConnected{fillers.front(), POLLOUT, 0};
+  ASSERT_EQ(::poll(&firstConnected, 1, 10000), 1);
 
   const HttpClientSettings quick{.connectTimeoutSeconds = 2};
   const auto start = Clock::now();

@@ -76,7 +76,8 @@ bool WritePem(const std::string& path, X509* cert, EVP_PKEY* key) {
 }  // namespace
 
 TestCertificates::TestCertificates() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "velkarin-pki-XXXXXX").string();
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "velkarin-pki-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return;
   folder = pattern;
   caFile = folder + "/ca.pem";

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "fakes/scratch_folder.h"
 #include <vector>
 
 extern char** environ;
@@ -82,15 +84,10 @@ class Probe {
 class SingleInstanceMarker : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velkarin-marker-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    ASSERT_TRUE(folder_.Made());
+    setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
   }
-  void TearDown() override {
-    std::string command = "rm -rf '" + folder_ + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
-  }
-  std::string folder_;
+  vk::test::ScratchFolder folder_{"velkarin-marker"};
 };
 
 TEST_F(SingleInstanceMarker, SecondProcessFindsTheMarkerUntilTheFirstEnds) {
@@ -128,14 +125,12 @@ TEST_F(SingleInstanceMarker, ProcessesStartedTogetherLetExactlyOneRun) {
 TEST_F(SingleInstanceMarker, MarkersOfDifferentUsersFoldersDoNotMeet) {
   Probe first;
   ASSERT_EQ(first.Outcome(), "acquired");
-  char pattern[] = "/tmp/velkarin-marker-XXXXXX";
-  std::string other = mkdtemp(pattern);
-  setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+  vk::test::ScratchFolder other{"velkarin-marker"};
+  ASSERT_TRUE(other.Made());
+  setenv("XDG_RUNTIME_DIR", other.Path().c_str(), 1);
   Probe elsewhere;
   EXPECT_EQ(elsewhere.Outcome(), "acquired");
   elsewhere.End();
-  std::string command = "rm -rf '" + other + "'";
-  EXPECT_EQ(system(command.c_str()), 0);
 }
 
 }  // namespace

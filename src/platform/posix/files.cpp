@@ -1,16 +1,22 @@
 #include "platform/posix/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace vk {
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
+  // A folder opens as a stream too and reads as empty: that is no file.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream buffer;
@@ -20,25 +26,47 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   return true;
 }
 
+namespace {
+
+bool WriteAll(int fd, const std::string& contents) {
+  const char* data = contents.data();
+  std::size_t left = contents.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteWholeFile(const std::string& path, const std::string& contents) {
   std::error_code ec;
   std::filesystem::path target(path);
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) std::remove(temporary.c_str());
-  return !ec;
+
+  // A temporary file of its own next to the target: two writers of the same
+  // path, even in one process, never share it, and the rename swaps the whole
+  // file in at once.
+  std::string pattern = path + ".XXXXXX";
+  std::vector<char> temporary(pattern.begin(), pattern.end());
+  temporary.push_back('\0');
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+
+  // mkstemp makes the file private; keep the mode of the file it replaces, or
+  // give a new one the usual mode of a user's document.
+  struct stat existing {};
+  ::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+
+  bool ok = WriteAll(fd, contents);
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temporary.data(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporary.data());
+  return ok;
 }
 
 }  // namespace vk
