@@ -9,44 +9,35 @@
 namespace vk {
 namespace {
 
-std::string Merge(std::string oldText, std::string newText) {
-  std::string merged = MergeCookies(oldText, newText);
-  EXPECT_EQ(oldText, merged);
-  EXPECT_EQ(newText, merged);
-  return merged;
-}
-
-TEST(MergeCookies, ANewValueReplacesTheOldOneAndComesFirst) {
-  EXPECT_EQ(Merge("a=1; b=2", "b=3"), "b=3; a=1");
-}
-
-TEST(MergeCookies, DeletedCookiesLeave) {
-  EXPECT_EQ(Merge("a=1", "a=deleted"), "");
-  EXPECT_EQ(Merge("a=1; b=2", "a=deleted; c=3"), "c=3; b=2");
-  // Only an item ending in "=deleted" counts.
-  EXPECT_EQ(Merge("", "a=undeleted; b=deletedx; c=x=deleted"), "a=undeleted; b=deletedx");
-}
-
-TEST(MergeCookies, SpacesGoEverywhereAndNothingIsAddedAtTheEnd) {
-  EXPECT_EQ(Merge("a = 1", ""), "a=1");
-  EXPECT_EQ(Merge("x=a b c;y=2;", "z=3 ;"), "z=3; x=abc; y=2");
-  EXPECT_EQ(Merge("", ""), "");
-}
-
-TEST(MergeCookies, AmongOldItemsOfOneNameTheFirstWins) {
-  EXPECT_EQ(Merge("a=1; a=2; b=1", ""), "a=1; b=1");
-  EXPECT_EQ(Merge("a=1", "a=2; a=2"), "a=2");
-  // New items of one name all stay, identical ones once.
-  EXPECT_EQ(Merge("", "a=1; a=2"), "a=1; a=2");
-}
-
-TEST(MergeCookies, EmptyItemsAreNoCookies) {
-  EXPECT_EQ(Merge("a=1;;b=2", ";;"), "a=1; b=2");
-}
-
-TEST(MergeCookies, NamesAreComparedExactlyAfterTrimming) {
-  EXPECT_EQ(Merge("A=1", "a=2"), "a=2; A=1");
-  EXPECT_EQ(Merge("flag", "flag=1"), "flag=1");
+TEST(MergeCookies, MergesAsTheBrowserWould) {
+  struct Case {
+    const char* oldText;
+    const char* newText;
+    const char* merged;
+    const char* rule;
+  } cases[] = {
+      {"a=1; b=2", "b=3", "b=3; a=1", "a new value replaces the old one and comes first"},
+      {"a=1", "a=deleted", "", "deleted cookies leave"},
+      {"a=1; b=2", "a=deleted; c=3", "c=3; b=2", "deleted cookies leave, the rest stays"},
+      {"", "a=undeleted; b=deletedx; c=x=deleted", "a=undeleted; b=deletedx", "only an item ending in =deleted counts"},
+      {"a = 1", "", "a=1", "spaces go everywhere"},
+      {"x=a b c;y=2;", "z=3 ;", "z=3; x=abc; y=2", "spaces inside values go too; nothing is added at the end"},
+      {"", "", "", "nothing stays nothing"},
+      {"a=1; a=2; b=1", "", "a=1; b=1", "among old items of one name the first wins"},
+      {"a=1", "a=2; a=2", "a=2", "identical new items once"},
+      {"", "a=1; a=2", "a=1; a=2", "new items of one name all stay"},
+      {"a=1;;b=2", ";;", "a=1; b=2", "empty items are no cookies"},
+      {"A=1", "a=2", "a=2; A=1", "names are compared exactly"},
+      {"flag", "flag=1", "flag=1", "an item without = is named by itself"},
+  };
+  for (const Case& c : cases) {
+    std::string oldText = c.oldText, newText = c.newText;
+    std::string merged = MergeCookies(oldText, newText);
+    EXPECT_EQ(merged, c.merged) << c.rule;
+    // The merge is stored into both arguments.
+    EXPECT_EQ(oldText, merged) << c.rule;
+    EXPECT_EQ(newText, merged) << c.rule;
+  }
 }
 
 TEST(CookieItemName, BeforeTheFirstEqualsSignOrTheWholeItem) {
