@@ -263,4 +263,10 @@ std::vector<std::string> SplitCharacters(std::string_view text) {
   return items;
 }
 
+std::string LowerAsciiGbk(std::string_view text) {
+  std::string lower(text);
+  for (std::size_t i = 0; i < lower.size(); i += CharacterLength(lower, i)) lower[i] = FoldAscii(lower[i]);
+  return lower;
+}
+
 }  // namespace vk

@@ -53,5 +53,7 @@ std::string TextAfterLast(std::string_view text, std::string_view mark, int last
 // One item per character: a GBK double-byte character and "\r\n" are one
 // item each; bytes up to 0x80 and a lone final byte are one-byte items.
 std::vector<std::string> SplitCharacters(std::string_view text);
+// ASCII letters to lower case; the second byte of a GBK character is left alone.
+std::string LowerAsciiGbk(std::string_view text);
 
 }  // namespace vk

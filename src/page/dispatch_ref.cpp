@@ -5,7 +5,6 @@
 
 #include "app/encoding.h"
 #include "app/text_routines.h"
-#include "web/url_utils.h"
 
 namespace vk {
 

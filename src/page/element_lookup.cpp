@@ -3,7 +3,6 @@
 
 #include "app/text_routines.h"
 #include "page/browser_page.h"
-#include "web/url_utils.h"
 
 namespace vk {
 

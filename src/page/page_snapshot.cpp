@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/encoding.h"
-#include "web/url_utils.h"
+#include "app/text_routines.h"
 
 namespace vk {
 

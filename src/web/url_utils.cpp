@@ -16,19 +16,6 @@ constexpr std::string_view kHttps = "https://";
 
 }  // namespace
 
-std::string LowerAsciiGbk(std::string_view text) {
-  std::string lower(text);
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(lower[i]);
-    if (c >= 0x81) {
-      ++i;  // skip the trail byte, which may look like an ASCII letter
-    } else if (c >= 'A' && c <= 'Z') {
-      lower[i] = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lower;
-}
-
 std::string UrlEncode(std::string_view text, bool keepUnreserved, bool viaUtf8) {
   if (text.empty()) return {};
   const std::string bytes = viaUtf8 ? GbkToUtf8(text) : std::string(text);

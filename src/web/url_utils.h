@@ -28,7 +28,4 @@ int UrlPort(std::string_view url);
 // or "/" when there is none.
 std::string UrlPath(std::string_view url);
 
-// ASCII letters to lower case; the second byte of a GBK character is left alone.
-std::string LowerAsciiGbk(std::string_view text);
-
 }  // namespace vk

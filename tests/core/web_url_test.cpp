@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/encoding.h"
+#include "app/text_routines.h"
 #include "web/url_utils.h"
 
 namespace vk {
