@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/encoding.h"
-#include "app/text_routines.h"
+#include "text/encoding.h"
+#include "text/text_routines.h"
 #include "filter/segment_filter.h"
 #include "lists/list_commands.h"
 #include "lists/list_layouts.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "platform/posix/files.h"
 
 namespace vk::services {

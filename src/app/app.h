@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "app/operation_log.h"
 #include "app/portal_list.h"
 #include "app/settings.h"

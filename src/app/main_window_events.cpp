@@ -1,11 +1,10 @@
 #include "app/main_window_events.h"
 
 #include "app/app.h"
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "app/reference_lists.h"
 #include "app/worker.h"
 #include "app/working_set.h"
-#include "skin/window_skin.h"
 
 namespace vk {
 
@@ -27,6 +26,6 @@ void OnTrimTimer(const std::shared_ptr<App>& app) {
   StartThread([app] { TrimWorkingSet(app->System()); });
 }
 
-void OnMainWindowDestroying(App& app) { RemoveSkin(app.Skin()); }
+void OnMainWindowDestroying(App& app) { app.Skin().DetachSkin(); }
 
 }  // namespace vk

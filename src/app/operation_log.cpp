@@ -1,13 +1,14 @@
 #include "app/operation_log.h"
 
-#include "app/time_text.h"
+#include "text/time_text.h"
+#include "platform/clock_port.h"
 #include "platform/log_port.h"
 
 namespace vk {
 
 void OperationLog::AppendLog(const std::string& message, bool withTimeStamp) {
   std::string line;
-  if (withTimeStamp) line = FormatTimeText(clock_, 1, 3) + " >>> ";
+  if (withTimeStamp) line = FormatTimeText(clock_.Now(), 1, 3, clock_.IsTwentyFourHourClock()) + " >>> ";
   line += message;
   line += "\r\n";
   std::lock_guard lock(mutex_);

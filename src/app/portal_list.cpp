@@ -1,6 +1,6 @@
 #include "app/portal_list.h"
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 
 namespace vk {
 

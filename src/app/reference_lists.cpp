@@ -1,9 +1,9 @@
 #include "app/reference_lists.h"
 
 #include "app/app.h"
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "app/region_table.h"
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 #include "check/check_lock.h"
 
 namespace vk {

@@ -1,7 +1,7 @@
 #include "app/region_table.h"
 
-#include "app/base64.h"
-#include "app/text_routines.h"
+#include "text/base64.h"
+#include "text/text_routines.h"
 
 namespace vk {
 

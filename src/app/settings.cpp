@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <nlohmann/json.hpp>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 
 namespace vk {
 

@@ -1,6 +1,6 @@
 #include "app/single_instance_guard.h"
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "platform/message_box_port.h"
 #include "platform/system_port.h"
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <ostream>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "cli/command_line.h"
 #include "cli/option_parser.h"
 #include "cli/segment_input.h"

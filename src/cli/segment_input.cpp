@@ -1,6 +1,6 @@
 #include "cli/segment_input.h"
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 #include "lists/list_layouts.h"
 #include "lists/text_file.h"
 

@@ -1,6 +1,6 @@
 #include "filter/segment_expansion.h"
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 
 namespace vk {
 

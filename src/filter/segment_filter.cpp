@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 #include "lists/list_layouts.h"
 
 namespace vk {

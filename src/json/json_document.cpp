@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 
 namespace vk {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 #include "lists/list_layouts.h"
 
 namespace vk {

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <utility>
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 
 namespace vk {
 

@@ -1,7 +1,7 @@
 #include "lists/plate_file.h"
 
-#include "app/encoding.h"
-#include "app/text_routines.h"
+#include "text/encoding.h"
+#include "text/text_routines.h"
 #include "lists/list_layouts.h"
 #include "lists/text_file.h"
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/encoding.h"
-#include "app/text_routines.h"
+#include "text/encoding.h"
+#include "text/text_routines.h"
 
 namespace vk {
 

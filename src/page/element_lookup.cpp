@@ -1,7 +1,7 @@
 // The page object's element lookup: queries, the per-tag caches, the
 // named-item walk and the element lists of the documents.
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 #include "page/browser_page.h"
 
 namespace vk {

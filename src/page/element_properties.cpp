@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 #include "page/browser_page.h"
 
 namespace vk {

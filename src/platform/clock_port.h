@@ -1,7 +1,7 @@
 #pragma once
 // The local clock and the user's time-format preference.
 
-#include "app/local_time.h"
+#include "text/local_time.h"
 
 namespace vk {
 

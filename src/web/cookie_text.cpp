@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 #include "platform/cookie_store_port.h"
 #include "web/url_utils.h"
 

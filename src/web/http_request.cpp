@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 #include "web/cookie_text.h"
 #include "web/url_utils.h"
 

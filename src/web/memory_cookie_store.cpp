@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 #include "web/url_utils.h"
 
 namespace vk {

@@ -1,7 +1,7 @@
 #include "web/url_utils.h"
 
-#include "app/encoding.h"
-#include "app/text_routines.h"
+#include "text/encoding.h"
+#include "text/text_routines.h"
 
 namespace vk {
 

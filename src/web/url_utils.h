@@ -1,9 +1,9 @@
 // URL helpers of the web access: percent-encoding of form values and the
 // split of a URL into host, port and path.
 //
-// Texts are GBK byte strings (see app/text_routines.h for the search rules).
+// Texts are GBK byte strings (see text/text_routines.h for the search rules).
 // The conversions between GBK and UTF-8 are GbkToUtf8 and Utf8ToGbk of
-// app/encoding.h. None of these routines throws or reports an error.
+// text/encoding.h. None of these routines throws or reports an error.
 #pragma once
 
 #include <string>

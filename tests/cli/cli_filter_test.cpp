@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "cli/command_line.h"
 #include "core/lists_test_support.h"
 #include "platform/posix/files.h"

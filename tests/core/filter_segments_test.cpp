@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/encoding.h"
-#include "app/text_routines.h"
+#include "text/encoding.h"
+#include "text/text_routines.h"
 #include "fakes/fake_ports.h"
-#include "filter/filter_command.h"
+#include "app/commands/filter_command.h"
 #include "filter/segment_expansion.h"
 #include "filter/segment_filter.h"
 #include "lists/list_reservation.h"

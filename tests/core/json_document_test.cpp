@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "json/json_document.h"
 
 namespace vk {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "lists/list_commands.h"
 #include "lists/list_layouts.h"
 #include "lists_test_support.h"

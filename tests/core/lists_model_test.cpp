@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 #include "lists/list_layouts.h"
 #include "lists/list_model.h"
 #include "lists/list_reservation.h"

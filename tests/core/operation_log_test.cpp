@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "app/operation_log.h"
 #include "fakes/fake_ports.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "fakes/fake_page_ports.h"
 
 namespace {

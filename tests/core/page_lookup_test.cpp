@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "fakes/fake_page_ports.h"
 #include "page/browser_page.h"
 

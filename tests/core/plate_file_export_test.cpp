@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "fakes/fake_ports.h"
 #include "lists/plate_file.h"
-#include "lists/plate_file_commands.h"
+#include "app/commands/plate_file_commands.h"
 #include "lists_test_support.h"
 
 namespace vk {

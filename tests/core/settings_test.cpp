@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "app/portal_list.h"
 #include "app/settings.h"
 

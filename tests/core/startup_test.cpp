@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "app/main_window_events.h"
 #include "app/reference_lists.h"
 #include "app/region_table.h"

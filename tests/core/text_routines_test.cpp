@@ -1,4 +1,4 @@
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 
 #include <climits>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
-#include "app/time_text.h"
+#include "text/encoding.h"
+#include "text/time_text.h"
 
 namespace vk {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
-#include "app/text_routines.h"
+#include "text/encoding.h"
+#include "text/text_routines.h"
 #include "web/url_utils.h"
 
 namespace vk {

@@ -28,14 +28,13 @@
 #include <mutex>
 #include <thread>
 
-#include "app/encoding.h"
-#include "app/text_routines.h"
+#include "text/encoding.h"
+#include "text/text_routines.h"
 #include "gui_test_support.h"
 #include "page/browser_page.h"
 #include "platform/qt/browser_frame.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
-#include "skin/window_skin.h"
 #include "web/cookie_text.h"
 
 using namespace vk;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QTest>
 
-#include "skin/window_skin.h"
 
 namespace vk::test {
 
@@ -30,7 +29,7 @@ QString SaveScreenshot(QWidget* widget, const QString& name) {
 bool TestWindow::Open() {
   frontEnd_ = std::make_unique<QtFrontEnd>();
   frontEnd_->SetBrowserStorage(ProfileFolder());
-  ApplySkin(TheApp().Skin());
+  TheApp().Skin().AttachSkin();
   window_ = frontEnd_->OpenMainWindow();
   if (!QTest::qWaitForWindowExposed(window_)) return false;
   const QString lastOpeningLine = QString::fromUtf8("----实际以官方查询为准，数据仅供参考-----");

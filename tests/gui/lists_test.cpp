@@ -17,14 +17,13 @@
 #include <QTreeView>
 #include <thread>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "gui_test_support.h"
 #include "lists/list_layouts.h"
 #include "platform/posix/files.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "platform/qt/tab_control.h"
-#include "skin/window_skin.h"
 
 using namespace vk;
 using vk::test::Named;

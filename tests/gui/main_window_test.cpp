@@ -18,7 +18,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "app/single_instance_guard.h"
 #include "fakes/fake_ports.h"
 #include "gui_test_support.h"
@@ -26,7 +26,6 @@
 #include "platform/qt/qt_front_end.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/tab_control.h"
-#include "skin/window_skin.h"
 
 using namespace vk;
 using vk::test::Named;

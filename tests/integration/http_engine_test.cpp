@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "integration/service_process.h"
 #include "integration/test_certificates.h"
 #include "web/http_request.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "integration/service_process.h"
 #include "web/http_request.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "app/reference_lists.h"
 #include "fakes/fake_ports.h"
 #include "integration/service_process.h"

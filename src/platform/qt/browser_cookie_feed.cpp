@@ -4,7 +4,7 @@
 #include <QNetworkCookie>
 #include <QWebEngineCookieStore>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "platform/qt/qt_text.h"
 
 namespace vk {

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "app/app.h"
-#include "filter/filter_command.h"
+#include "app/commands/filter_command.h"
 #include "lists/list_commands.h"
-#include "lists/plate_file_commands.h"
+#include "app/commands/plate_file_commands.h"
 #include "platform/qt/list_menus.h"
 #include "platform/qt/list_views.h"
 #include "platform/qt/main_window.h"

@@ -10,7 +10,6 @@
 #include "platform/posix/settings_file.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
-#include "skin/window_skin.h"
 
 int main(int argc, char* argv[]) {
   vk::ConfigureBrowserEngine();
@@ -24,7 +23,8 @@ int main(int argc, char* argv[]) {
   app->settings = std::move(settings.settings);
   app->settingsNotes = std::move(settings.ignoredNotes);
 
-  vk::ApplySkin(app->Skin());
+  // Without a skin the windows keep the toolkit's own look, so the outcome is not looked at.
+  app->Skin().AttachSkin();
   if (!vk::SingleInstanceGuard(app->System(), app->Messages())) return 0;
   // The release check joins start-up here once the update source is wired in;
   // until then start-up goes on as for an equal version.

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 
 #include "app/main_window_events.h"
-#include "collect/open_region_portal.h"
+#include "app/commands/open_region_portal.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_system.h"

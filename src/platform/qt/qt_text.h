@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "app/encoding.h"
+#include "text/encoding.h"
 
 namespace vk {
 

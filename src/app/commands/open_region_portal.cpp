@@ -1,4 +1,4 @@
-#include "collect/open_region_portal.h"
+#include "app/commands/open_region_portal.h"
 
 #include "app/app.h"
 

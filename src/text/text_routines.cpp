@@ -1,4 +1,4 @@
-#include "app/text_routines.h"
+#include "text/text_routines.h"
 
 #include <algorithm>
 #include <climits>

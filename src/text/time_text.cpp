@@ -1,10 +1,9 @@
-#include "app/time_text.h"
+#include "text/time_text.h"
 
 #include <cstdio>
 
-#include "app/encoding.h"
-#include "app/text_routines.h"
-#include "platform/clock_port.h"
+#include "text/encoding.h"
+#include "text/text_routines.h"
 
 namespace vk {
 
@@ -99,10 +98,6 @@ std::string FormatTimeText(const LocalTime& time, int style, int part, bool twen
   std::string dateText = dateHalf.size() >= 3 ? ApplyPicture(dateHalf, time) : std::string();
   std::string timeText = timeHalf.size() >= 3 ? ApplyPicture(timeHalf, time) : std::string();
   return dateText + timeText;
-}
-
-std::string FormatTimeText(ClockPort& clock, int style, int part) {
-  return FormatTimeText(clock.Now(), style, part, clock.IsTwentyFourHourClock());
 }
 
 }  // namespace vk

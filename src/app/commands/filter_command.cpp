@@ -1,7 +1,7 @@
-#include "filter/filter_command.h"
+#include "app/commands/filter_command.h"
 
 #include "app/app.h"
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "app/worker.h"
 #include "filter/segment_filter.h"
 #include "lists/list_reservation.h"

@@ -3,18 +3,13 @@
 
 #include <string>
 
-#include "app/local_time.h"
+#include "text/local_time.h"
 
 namespace vk {
-
-class ClockPort;
 
 // style 0..3 (others count as 0): Chinese, "-"/":", "/", digits only.
 // part 0..5 (others count as 0): date and time, date, month and day, time,
 // hour and minute, minute and second. Returns GBK; empty for an invalid time.
 std::string FormatTimeText(const LocalTime& time, int style, int part, bool twentyFourHourClock);
-
-// The same for the clock's current time and the user's clock preference.
-std::string FormatTimeText(ClockPort& clock, int style = 0, int part = 0);
 
 }  // namespace vk

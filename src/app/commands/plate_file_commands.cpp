@@ -1,11 +1,11 @@
-#include "lists/plate_file_commands.h"
+#include "app/commands/plate_file_commands.h"
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
 #include "app/app.h"
-#include "app/encoding.h"
+#include "text/encoding.h"
 #include "app/worker.h"
 #include "platform/files_port.h"
 
