@@ -2,6 +2,8 @@
 // Everything the shell's logic reaches: the ports of the running front end, the
 // settings, the built-in lists. One per process, shared with every worker
 // (workers keep it alive through the shared pointer they were started with).
+// What the front end or a settings change may replace while workers run is
+// Guarded: read as a copy or an immutable snapshot, never as a bare member.
 
 #include <functional>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "text/encoding.h"
+#include "app/guarded.h"
 #include "app/operation_log.h"
 #include "app/portal_list.h"
 #include "app/settings.h"
@@ -43,6 +46,14 @@ struct AppPorts {
   std::unique_ptr<FilesPort> files;
 };
 
+// The embedded browser's sides that the page layer and the collectors use: its
+// window tree and documents (for BrowserPage) and its cookie store.
+struct BrowserPorts {
+  std::shared_ptr<WindowTreePort> windows;
+  std::shared_ptr<DocumentPort> documents;
+  std::shared_ptr<CookieStorePort> cookies;
+};
+
 class App {
  public:
   explicit App(AppPorts ports) : ports_(std::move(ports)), log_(*ports_.logBox, *ports_.clock) {}
@@ -64,19 +75,35 @@ class App {
     Messages().ShowMessage(text, kButtonsOk, icon, Gbk("温馨提示："), true);
   }
 
-  Settings settings = DefaultSettings();
-  std::vector<std::string> settingsNotes;  // GBK lines for the log: entries that were ignored
-  std::string noticeText;                  // GBK, shown in the announcement group
-  HttpGetText httpGet;                     // unset: no information server can be reached
+  // The settings as they stand: an immutable snapshot, so a worker that took
+  // one keeps a consistent set even while the settings are replaced.
+  std::shared_ptr<const Settings> CurrentSettings() const { return settings_.Get(); }
+  void ReplaceSettings(Settings settings) { settings_.Set(std::make_shared<const Settings>(std::move(settings))); }
+  // Copies the settings, lets edit change the copy and publishes it, as one step.
+  void UpdateSettings(const std::function<void(Settings&)>& edit) {
+    settings_.Update([&edit](std::shared_ptr<const Settings>& current) {
+      Settings changed = *current;
+      edit(changed);
+      current = std::make_shared<const Settings>(std::move(changed));
+    });
+  }
+  // GBK lines for the log: settings entries that were ignored.
+  std::vector<std::string> SettingsNotes() const { return settingsNotes_.Get(); }
+  void SetSettingsNotes(std::vector<std::string> notes) { settingsNotes_.Set(std::move(notes)); }
+  // GBK, shown in the announcement group.
+  std::string NoticeText() const { return noticeText_.Get(); }
+  void SetNoticeText(std::string text) { noticeText_.Set(std::move(text)); }
+  // Unset: no information server can be reached.
+  HttpGetText HttpGet() const { return httpGet_.Get(); }
+  void SetHttpGet(HttpGetText get) { httpGet_.Set(std::move(get)); }
   // 通用对话框1, given by the front end with its window; unset: every file
   // command counts as cancelled.
-  std::shared_ptr<FileDialogPort> fileDialog;
+  std::shared_ptr<FileDialogPort> FileDialog() const { return fileDialog_.Get(); }
+  void SetFileDialog(std::shared_ptr<FileDialogPort> dialog) { fileDialog_.Set(std::move(dialog)); }
   // The embedded browser 互联网浏览器1, given by the front end with its
-  // window: its window tree and documents (for BrowserPage) and its cookie
-  // store. Unset: there is no browser, so no page can be read.
-  std::shared_ptr<WindowTreePort> browserWindows;
-  std::shared_ptr<DocumentPort> browserDocuments;
-  std::shared_ptr<CookieStorePort> browserCookies;
+  // window. Unset parts: there is no browser, so no page can be read.
+  BrowserPorts Browser() const { return browser_.Get(); }
+  void SetBrowser(BrowserPorts browser) { browser_.Set(std::move(browser)); }
 
   std::string DataFolder() { return System().RunDirectory() + "/data"; }
 
@@ -85,6 +112,12 @@ class App {
   OperationLog log_;
   PortalList portals_;
   ListModel segments_{kSegmentListLayout};
+  Guarded<std::shared_ptr<const Settings>> settings_{std::make_shared<const Settings>(DefaultSettings())};
+  Guarded<std::vector<std::string>> settingsNotes_;
+  Guarded<std::string> noticeText_;
+  Guarded<HttpGetText> httpGet_;
+  Guarded<std::shared_ptr<FileDialogPort>> fileDialog_;
+  Guarded<BrowserPorts> browser_;
   ListModel plates_{kPlateListLayout};
 };
 

@@ -13,8 +13,10 @@ namespace {
 constexpr int kMaxQueryLines = 1000;
 
 std::string FetchFromInfoServer(App& app, const char* path) {
-  if (app.settings.infoServerUrl.empty() || !app.httpGet) return {};
-  return app.httpGet(app.settings.infoServerUrl + path);
+  const std::string server = app.CurrentSettings()->infoServerUrl;
+  const HttpGetText get = app.HttpGet();
+  if (server.empty() || !get) return {};
+  return get(server + path);
 }
 
 }  // namespace
@@ -26,7 +28,7 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
   for (const std::string& region : RegionEntries()) window.AddRegionItem(region);
   window.SelectRegionItem(0);
 
-  app->Portals().Replace(PortalUrlsFromTable(BuildPortalTable(app->settings.portalHosts)));
+  app->Portals().Replace(PortalUrlsFromTable(BuildPortalTable(app->CurrentSettings()->portalHosts)));
 
   OperationLog& log = app->Log();
   log.AppendLog(std::string(41, '-'), false);
@@ -40,9 +42,9 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
   for (int n = 1; n <= lineCount; ++n) window.AddLineItem(Gbk("   线路[ ") + IntToText(n) + " ]");
   if (lineCount > 0) window.SelectLineItem(0);
 
-  window.SetLabelText(WindowLabel::Announcement, app->noticeText);
+  window.SetLabelText(WindowLabel::Announcement, app->NoticeText());
 
-  for (const std::string& note : app->settingsNotes) log.AppendLog(note);
+  for (const std::string& note : app->SettingsNotes()) log.AppendLog(note);
 }
 
 }  // namespace vk

@@ -29,13 +29,13 @@ class LoaderTest : public ::testing::Test {
   std::vector<std::string> requested;
 
   void ServeInfo(const std::string& text, const std::string& lines) {
-    fake.app->settings.infoServerUrl = "http://127.0.0.1:1";
-    fake.app->httpGet = [this, text, lines](const std::string& url) {
+    fake.app->UpdateSettings([](Settings& s) { s.infoServerUrl = "http://127.0.0.1:1"; });
+    fake.app->SetHttpGet([this, text, lines](const std::string& url) {
       requested.push_back(url);
       if (url.ends_with("/GetText.php")) return text;
       if (url.ends_with("/GetLine.php")) return lines;
       return std::string();
-    };
+    });
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(LoaderTest, FillsRegionsPortalsAndOpeningLinesWithoutServer) {
 
 TEST_F(LoaderTest, AnnouncementAndLineCountComeFromTheInformationServer) {
   ServeInfo(Gbk("今日公告"), "3");
-  fake.app->noticeText = Gbk("通知");
+  fake.app->SetNoticeText(Gbk("通知"));
   LoadReferenceLists(fake.app);
   EXPECT_EQ(requested, (std::vector<std::string>{"http://127.0.0.1:1/GetText.php", "http://127.0.0.1:1/GetLine.php"}));
   EXPECT_EQ(fake.log->text, OpeningLines(Gbk("今日公告")));
@@ -73,8 +73,8 @@ TEST_F(LoaderTest, AnnouncementAndLineCountComeFromTheInformationServer) {
 TEST_F(LoaderTest, LineCountAnswersThatAreNotAPositiveNumberGiveNoLines) {
   for (const char* answer : {"abc", "-2", "0", ""}) {
     test::FakeApp local;
-    local.app->settings.infoServerUrl = "http://127.0.0.1:1";
-    local.app->httpGet = [answer](const std::string& url) { return url.ends_with("/GetLine.php") ? std::string(answer) : std::string(); };
+    local.app->UpdateSettings([](Settings& s) { s.infoServerUrl = "http://127.0.0.1:1"; });
+    local.app->SetHttpGet([answer](const std::string& url) { return url.ends_with("/GetLine.php") ? std::string(answer) : std::string(); });
     LoadReferenceLists(local.app);
     EXPECT_TRUE(local.window->lines.empty()) << answer;
     EXPECT_EQ(local.window->lineIndex, -1) << answer;
@@ -89,7 +89,7 @@ TEST_F(LoaderTest, AnAbsurdLineCountIsCapped) {
 }
 
 TEST_F(LoaderTest, IgnoredSettingsAreToldAfterTheOpeningLines) {
-  fake.app->settingsNotes = {Gbk("设置项 x 无效")};
+  fake.app->SetSettingsNotes({Gbk("设置项 x 无效")});
   LoadReferenceLists(fake.app);
   EXPECT_EQ(fake.log->text, OpeningLines("") + "14:03:27 >>> " + Gbk("设置项 x 无效") + "\r\n");
 }

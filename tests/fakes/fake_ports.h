@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,27 @@ class FakeWindow : public MainWindowPort {
   void SelectLineItem(int index) override { Lock l(m); lineIndex = index; }
   int LineSelectedIndex() override { Lock l(m); return lineIndex; }
   void SetLabelText(WindowLabel label, const std::string& text) override { Lock l(m); labels[label] = text; }
-  void SetButtonDisabled(WindowButton button, bool disabled) override { Lock l(m); buttonsDisabled[button] = disabled; }
+  void SetButtonDisabled(WindowButton button, bool disabled) override {
+    { Lock l(m); buttonsDisabled[button] = disabled; }
+    buttonsChanged.notify_all();
+  }
   void SetControlVisible(WindowControl control, bool visible) override { Lock l(m); visible_[control] = visible; }
   void SetCurrentPage(int page) override { Lock l(m); currentPage = page; }
-  std::string EditText(WindowEdit edit) override { Lock l(m); return edits[edit]; }
+  std::string EditText(WindowEdit edit) override {
+    Lock l(m);
+    if (failEditText) throw std::runtime_error("edit box gone");
+    return edits[edit];
+  }
   void NavigateBrowser(const std::string& url) override { Lock l(m); browserUrls.push_back(url); }
+
+  // Waits until button is in the given state (set by another thread).
+  bool WaitForButton(WindowButton button, bool disabled, std::chrono::seconds bound = std::chrono::seconds(30)) {
+    std::unique_lock l(m);
+    return buttonsChanged.wait_for(l, bound, [&] {
+      auto it = buttonsDisabled.find(button);
+      return it != buttonsDisabled.end() && it->second == disabled;
+    });
+  }
 
   bool IsVisible(WindowControl control) { Lock l(m); auto it = visible_.find(control); return it == visible_.end() || it->second; }
 
@@ -54,6 +71,8 @@ class FakeWindow : public MainWindowPort {
   int regionIndex = -1, lineIndex = -1, currentPage = 0;
   std::map<WindowLabel, std::string> labels;
   std::map<WindowButton, bool> buttonsDisabled;
+  std::condition_variable buttonsChanged;
+  bool failEditText = false;  // EditText throws, as a broken front end might
   std::map<WindowEdit, std::string> edits{{WindowEdit::IncludePatterns, "8,68,69"},
                                           {WindowEdit::ExcludePatterns, "4,37"}};
 
@@ -209,7 +228,7 @@ struct FakeApp {
     app = std::make_shared<App>(std::move(ports));
     auto dialog = std::make_shared<FakeFileDialog>();
     fileDialog = dialog.get();
-    app->fileDialog = dialog;
+    app->SetFileDialog(dialog);
   }
 };
 

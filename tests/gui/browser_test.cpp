@@ -144,7 +144,7 @@ class BrowserTest : public QObject {
   BrowserFrame* Frame() { return Named<BrowserFrame>(window_, "互联网浏览器1"); }
 
   std::unique_ptr<BrowserPage> NewPage() {
-    return BrowserPage::Create(*TheApp().browserWindows, *TheApp().browserDocuments);
+    return BrowserPage::Create(*TheApp().Browser().windows, *TheApp().Browser().documents);
   }
 
   // Loads url in the embedded browser and waits for the page to finish.
@@ -227,7 +227,7 @@ class BrowserTest : public QObject {
                              "document.getElementById('endTime').value = '2019-05-31';"));
 
     auto page = NewPage();
-    QVERIFY(page->BindToWindow(TheApp().browserWindows->BrowserControl()));
+    QVERIFY(page->BindToWindow(TheApp().Browser().windows->BrowserControl()));
     FormValues form = ReadForm(*page);
     qInfo("form read: glbm=%s hpzl=%s startTime=%s endTime=%s", form.glbm.c_str(), form.hpzl.c_str(),
           form.startTime.c_str(), form.endTime.c_str());
@@ -245,7 +245,7 @@ class BrowserTest : public QObject {
 
   void theBrowsersCookiesReachTheLogicHttpOnlyIncluded() {
     QVERIFY(Load(portal_.Base() + "/views/vehxhhdpub.html"));
-    CookieStorePort& cookies = *TheApp().browserCookies;
+    CookieStorePort& cookies = *TheApp().Browser().cookies;
     QTRY_VERIFY_WITH_TIMEOUT(FindText(ReadBrowserCookies(cookies, portal_.Base()), "JSESSIONID=signed-in-7") > 0, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(FindText(ReadBrowserCookies(cookies, portal_.Base() + "/"), "visible=yes") > 0, 10000);
     // The flag came along: a read without HttpOnly cookies lacks the session.
@@ -264,7 +264,7 @@ class BrowserTest : public QObject {
   void framesAreListedInTheirOrderAndTheFormIsFoundInANestedFrame() {
     QVERIFY(Load(portal_.Base() + "/frames.html"));
     auto page = NewPage();
-    QVERIFY(page->BindToWindow(TheApp().browserWindows->BrowserControl()));
+    QVERIFY(page->BindToWindow(TheApp().Browser().windows->BrowserControl()));
     DocumentList documents;
     QCOMPARE(page->CollectDocuments(documents), 5);
     QStringList titles;
@@ -335,7 +335,7 @@ class BrowserTest : public QObject {
     auto page = NewPage();
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!page->BindToWindow(TheApp().browserWindows->BrowserControl()));
+    QVERIFY(!page->BindToWindow(TheApp().Browser().windows->BrowserControl()));
     qint64 elapsed = clock.elapsed();
     ticker.stop();
     QVERIFY2(elapsed >= 950 && elapsed < 5000, qPrintable(QString::number(elapsed)));
@@ -354,7 +354,7 @@ class BrowserTest : public QObject {
     auto page = NewPage();
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!page->BindToWindow(TheApp().browserWindows->BrowserControl()));
+    QVERIFY(!page->BindToWindow(TheApp().Browser().windows->BrowserControl()));
     QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(Named<QLabel>(Frame(), "浏览器地址")->text().contains(QString::fromUtf8("页面已停止运行")));
     vk::test::SaveScreenshot(window_, QStringLiteral("browser_renderer_gone"));
@@ -362,7 +362,7 @@ class BrowserTest : public QObject {
     QSignalSpy finished(View(), &QWebEngineView::loadFinished);
     QTest::mouseClick(Named<QToolButton>(Frame(), "浏览器刷新"), Qt::LeftButton);
     QVERIFY(finished.wait(20000));
-    QVERIFY(page->BindToWindow(TheApp().browserWindows->BrowserControl()));
+    QVERIFY(page->BindToWindow(TheApp().Browser().windows->BrowserControl()));
     QCOMPARE(QString::fromStdString(page->ReadValue("id=startTime")), QStringLiteral("2019-05-01"));
   }
 };

@@ -21,14 +21,14 @@ std::string OpeningLines(const std::string& announcement) {
 // What the window front end wires into the App.
 void UseRealHttp(test::FakeApp& fake) {
   App* app = fake.app.get();
-  app->httpGet = [app](const std::string& url) { return SendHttpRequest(url, {.client = &app->settings.http}); };
+  app->SetHttpGet([app](const std::string& url) { return SendHttpRequest(url, {.client = &app->CurrentSettings()->http}); });
 }
 
 TEST(StartupLoaderOverHttp, FillsTheLogAndTheLineBoxFromTheInformationServer) {
   ServiceProcess info({"--info-text", "今日公告：系统维护至22点", "--info-lines", "4"});
   ASSERT_TRUE(info.Started()) << info.Output();
   test::FakeApp fake;
-  fake.app->settings.infoServerUrl = info.BaseUrl();
+  fake.app->UpdateSettings([&](Settings& s) { s.infoServerUrl = info.BaseUrl(); });
   UseRealHttp(fake);
 
   LoadReferenceLists(fake.app);
@@ -48,7 +48,7 @@ TEST(StartupLoaderOverHttp, AnUnreachableServerLeavesAnEmptyLineAndNoLines) {
     url = gone.BaseUrl();
   }
   test::FakeApp fake;
-  fake.app->settings.infoServerUrl = url;
+  fake.app->UpdateSettings([&](Settings& s) { s.infoServerUrl = url; });
   UseRealHttp(fake);
   LoadReferenceLists(fake.app);
   EXPECT_EQ(fake.log->text, OpeningLines(""));
@@ -60,8 +60,8 @@ TEST(StartupLoaderOverHttp, AHangingServerHoldsTheLoaderOnlyUntilTheTimeOut) {
   ServiceProcess info({"--fault", "/GetText.php=hang", "--info-lines", "2"});
   ASSERT_TRUE(info.Started());
   test::FakeApp fake;
-  fake.app->settings.infoServerUrl = info.BaseUrl();
-  fake.app->settings.http.noDataTimeoutSeconds = 1;
+  fake.app->UpdateSettings([&](Settings& s) { s.infoServerUrl = info.BaseUrl(); });
+  fake.app->UpdateSettings([&](Settings& s) { s.http.noDataTimeoutSeconds = 1; });
   UseRealHttp(fake);
   LoadReferenceLists(fake.app);
   EXPECT_EQ(fake.log->text, OpeningLines(""));
@@ -72,7 +72,7 @@ TEST(StartupLoaderOverHttp, ALineCountThatIsNoNumberGivesNoLines) {
   ServiceProcess info({"--info-lines", "abc"});
   ASSERT_TRUE(info.Started());
   test::FakeApp fake;
-  fake.app->settings.infoServerUrl = info.BaseUrl();
+  fake.app->UpdateSettings([&](Settings& s) { s.infoServerUrl = info.BaseUrl(); });
   UseRealHttp(fake);
   LoadReferenceLists(fake.app);
   EXPECT_TRUE(fake.window->lines.empty());

@@ -23,13 +23,17 @@ void OnFilterPlatesClicked(const std::shared_ptr<App>& app) {
   auto reservation = std::make_shared<ListReservation>(app->Segments());
   if (!reservation->Held()) return;  // a collection is refilling the list
   SetFilterButtonsDisabled(app->Window(), true);
-  StartThread([app, reservation] {
-    FilterSegments(*app);
-    reservation->Release();
-    SetFilterButtonsDisabled(app->Window(), false);
-    app->Window().SetCurrentPage(kCheckPage);
-    app->ShowNotice(Gbk("筛选完毕！"));
-  });
+  StartJob(
+      [app](JobEnding& ending) {
+        FilterSegments(*app);
+        ending.Run();
+        app->Window().SetCurrentPage(kCheckPage);
+        app->ShowNotice(Gbk("筛选完毕！"));
+      },
+      [app, reservation] {
+        reservation->Release();
+        SetFilterButtonsDisabled(app->Window(), false);
+      });
 }
 
 std::size_t FilterSegments(App& app) {

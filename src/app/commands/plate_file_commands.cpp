@@ -18,8 +18,9 @@ namespace {
 constexpr std::size_t kImportBatch = 4096;
 
 bool ChoosePlateFile(App& app, FileDialogMode mode, std::string& path) {
-  if (!app.fileDialog) return false;
-  return app.fileDialog->ChooseFile(mode, Gbk(kPlateFileFilterUtf8), kPlateFileExtension, path);
+  const std::shared_ptr<FileDialogPort> dialog = app.FileDialog();
+  if (!dialog) return false;
+  return dialog->ChooseFile(mode, Gbk(kPlateFileFilterUtf8), kPlateFileExtension, path);
 }
 
 // Paths are the system's bytes (UTF-8); notices speak GBK.

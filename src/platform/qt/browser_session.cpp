@@ -33,9 +33,7 @@ BrowserSession::BrowserSession(App& app) {
   auto answers = std::make_shared<SnapshotAnswers>();
   windows_ = std::make_shared<QtWindowTree>(answers);
   cookies_ = std::make_shared<MemoryCookieStore>();
-  app.browserWindows = windows_;
-  app.browserDocuments = std::make_shared<QtDocuments>(answers);
-  app.browserCookies = cookies_;
+  app.SetBrowser({windows_, std::make_shared<QtDocuments>(answers), cookies_});
 }
 
 BrowserSession::~BrowserSession() = default;

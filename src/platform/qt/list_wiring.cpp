@@ -40,7 +40,7 @@ std::shared_ptr<ListModel> Share(const std::shared_ptr<App>& app, ListModel& lis
 }  // namespace
 
 void WireListCommands(MainWindow* window, const std::shared_ptr<App>& app) {
-  app->fileDialog = std::make_shared<QtFileDialog>(window);
+  app->SetFileDialog(std::make_shared<QtFileDialog>(window));
   ShowListInView(window->SegmentList(), Share(app, app->Segments()));
   ShowListInView(window->PlateList(), Share(app, app->Plates()));
 

@@ -20,8 +20,8 @@ int main(int argc, char* argv[]) {
   vk::QtFrontEnd frontEnd;
   const auto& app = frontEnd.GetApp();
   vk::SettingsReadResult settings = vk::LoadSettingsFile(vk::SettingsFilePath());
-  app->settings = std::move(settings.settings);
-  app->settingsNotes = std::move(settings.ignoredNotes);
+  app->ReplaceSettings(std::move(settings.settings));
+  app->SetSettingsNotes(std::move(settings.ignoredNotes));
 
   // Without a skin the windows keep the toolkit's own look, so the outcome is not looked at.
   app->Skin().AttachSkin();

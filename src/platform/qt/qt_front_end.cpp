@@ -46,9 +46,10 @@ QtFrontEnd::QtFrontEnd() {
   ports.files = std::make_unique<PosixFiles>();
   app_ = std::make_shared<App>(std::move(ports));
   // GETs of the shell (the information server) use the settings' HTTP limits.
-  app_->httpGet = [app = app_.get()](const std::string& url) {
-    return SendHttpRequest(url, {.client = &app->settings.http});
-  };
+  app_->SetHttpGet([app = app_.get()](const std::string& url) {
+    const std::shared_ptr<const Settings> settings = app->CurrentSettings();
+    return SendHttpRequest(url, {.client = &settings->http});
+  });
   browser_ = std::make_unique<BrowserSession>(*app_);
 }
 
