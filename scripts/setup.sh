@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
+  openssl libnss3-tools curl
 )
 
 missing=()

@@ -16,13 +16,14 @@
 
 #include "info_server.h"
 #include "probe_routes.h"
+#include "session_probe.h"
 #include "stand_in.h"
 
 namespace {
 
 using vk::services::ServiceModule;
 
-std::vector<ServiceModule> Modules() { return {vk::services::InfoServerModule(), vk::services::ProbeModule()}; }
+std::vector<ServiceModule> Modules() { return {vk::services::InfoServerModule(), vk::services::ProbeModule(), vk::services::SessionProbeModule()}; }
 
 }  // namespace
 

@@ -4,13 +4,20 @@
 # code 0 once the notice is answered; the first keeps running untouched.
 # Needs a display (the test command provides Xvfb) and xdotool.
 set -u
-program=$1
 home=$(mktemp -d)
 trap 'kill "${first:-}" "${second:-}" 2>/dev/null; rm -rf "$home"' EXIT
 export HOME=$home XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/config
+# Markers of this test's own, so a copy the user runs meanwhile is not met.
+export VELKARIN_INSTANCE_SCOPE=second-start-test-$$
+# The program keeps its data (browser profile included) beside itself: it runs
+# from a copy in the scratch folder, never touching the build's own data folder.
+mkdir -p "$home/run"
+cp "$1" "$home/run/velkarin"
+program=$home/run/velkarin
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+[[ ! -e $(dirname "$1")/data ]] || existing_data=yes
 "$program" >"$home/first.log" 2>&1 &
 first=$!
 timeout 60 xdotool search --sync --onlyvisible --name '^Velkarin查号软件$' >/dev/null || fail "first window never appeared"
@@ -28,4 +35,6 @@ wait "$second"
 code=$?
 [[ $code -eq 0 ]] || fail "second copy ended with $code"
 kill -0 "$first" 2>/dev/null || fail "first copy was disturbed"
+[[ -d $home/run/data ]] || fail "the program made no data folder beside itself"
+[[ -n ${existing_data:-} || ! -e $(dirname "$1")/data ]] || fail "the build's own data folder was touched"
 echo "second start refused with exit code 0; first copy still running"

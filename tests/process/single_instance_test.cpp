@@ -21,7 +21,7 @@ namespace {
 
 class Probe {
  public:
-  Probe() {
+  explicit Probe(std::vector<std::string> arguments = {}) {
     // Close-on-exec, so no probe inherits another probe's pipes and keeps it
     // from seeing the end of its input.
     int in[2], out[2];
@@ -33,8 +33,10 @@ class Probe {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(PROBE_PATH), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, PROBE_PATH, &actions, nullptr, argv, environ), 0);
+    std::vector<char*> argv{const_cast<char*>(PROBE_PATH)};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, PROBE_PATH, &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -81,13 +83,15 @@ class Probe {
   int stdout_ = -1;
 };
 
+// Every test has markers of its own (a scope of its own), so tests and a
+// program the user runs meanwhile never meet.
 class SingleInstanceMarker : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(folder_.Made());
-    setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
+    const std::string scope = "test-" + std::to_string(getpid()) + "-" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    setenv("VELKARIN_INSTANCE_SCOPE", scope.c_str(), 1);
   }
-  vk::test::ScratchFolder folder_{"velkarin-marker"};
 };
 
 TEST_F(SingleInstanceMarker, SecondProcessFindsTheMarkerUntilTheFirstEnds) {
@@ -122,15 +126,26 @@ TEST_F(SingleInstanceMarker, ProcessesStartedTogetherLetExactlyOneRun) {
   EXPECT_EQ(held, 5);
 }
 
-TEST_F(SingleInstanceMarker, MarkersOfDifferentUsersFoldersDoNotMeet) {
+TEST_F(SingleInstanceMarker, TheSameUserInAnotherKindOfSessionMeetsTheMarker) {
+  // A desktop session and a terminal session of one user differ in their
+  // runtime folder and may differ in HOME: one copy all the same.
+  vk::test::ScratchFolder session{"velkarin-session"};
+  ASSERT_TRUE(session.Made());
+  setenv("XDG_RUNTIME_DIR", session.Path().c_str(), 1);
+  setenv("HOME", session.Path().c_str(), 1);
   Probe first;
   ASSERT_EQ(first.Outcome(), "acquired");
-  vk::test::ScratchFolder other{"velkarin-marker"};
-  ASSERT_TRUE(other.Made());
-  setenv("XDG_RUNTIME_DIR", other.Path().c_str(), 1);
-  Probe elsewhere;
-  EXPECT_EQ(elsewhere.Outcome(), "acquired");
-  elsewhere.End();
+  unsetenv("XDG_RUNTIME_DIR");
+  Probe second;
+  EXPECT_EQ(second.Outcome(), "held");
+}
+
+TEST_F(SingleInstanceMarker, AnotherUserHoldingOurNameDoesNotKeepUsFromStarting) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to become another user";
+  Probe squatter({"--squat-as", "65534"});
+  ASSERT_EQ(squatter.Outcome(), "acquired");
+  Probe ours;
+  EXPECT_EQ(ours.Outcome(), "failed");  // not "held": the program starts
 }
 
 }  // namespace

@@ -14,8 +14,4 @@ class PosixSystem : public SystemPort {
   void ReleaseFreeMemory() override;
 };
 
-// Folder that holds per-user markers: $XDG_RUNTIME_DIR (private to the user)
-// or, without one, ~/.cache/velkarin. Empty when neither is known.
-std::string InstanceMarkerFolder();
-
 }  // namespace vk

@@ -5,15 +5,19 @@
 #include <QApplication>
 #include <QPointer>
 #include <cstdio>
+#include <memory>
 
 #include "app/single_instance_guard.h"
 #include "platform/posix/settings_file.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
+#include "platform/qt/quit_on_signal.h"
 
 int main(int argc, char* argv[]) {
   vk::ConfigureBrowserEngine();
-  QApplication application(argc, argv);
+  // On the heap, so the browser engine can be shut down (with the
+  // application) before the process ends without running destructors.
+  auto application = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(QStringLiteral("velkarin"));
   QApplication::setQuitOnLastWindowClosed(true);
 
@@ -30,8 +34,14 @@ int main(int argc, char* argv[]) {
   // until then start-up goes on as for an equal version.
 
   QPointer<vk::MainWindow> window = frontEnd.OpenMainWindow();
-  application.exec();
+  vk::QuitApplicationOnTermination();
+  application->exec();
   delete window.data();  // runs the window's destruction hooks (the skin comes off)
+  // The browser's profile is closed and the browser engine shut down with the
+  // application, or the cookies of a sign-in made just before closing never
+  // reach the disk.
+  frontEnd.CloseBrowser();
+  application.reset();
 
   // The window is gone; workers still running are not waited for.
   std::fflush(nullptr);

@@ -89,4 +89,6 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   return window;
 }
 
+void QtFrontEnd::CloseBrowser() { browser_.reset(); }
+
 }  // namespace vk

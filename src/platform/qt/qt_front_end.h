@@ -36,6 +36,10 @@ class QtFrontEnd {
   // "browser". Tests give a folder of their own. Set before OpenMainWindow.
   void SetBrowserStorage(const QString& folder) { browserStorage_ = folder; }
 
+  // Once the window is gone: closes the browser's profile, writing out its
+  // cookies, before the process ends without running destructors.
+  void CloseBrowser();
+
  private:
   std::shared_ptr<App> app_;
   QtMainWindowPort* windowPort_;
