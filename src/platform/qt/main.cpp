@@ -7,11 +7,15 @@
 #include <cstdio>
 
 #include "app/single_instance_guard.h"
+#include "platform/posix/broken_pipe.h"
 #include "platform/posix/settings_file.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
 
 int main(int argc, char* argv[]) {
+  // Before anything can write: the web engine would ignore SIGPIPE only once
+  // it runs, and libcurl (asked for no signals) leaves it alone.
+  vk::IgnoreBrokenPipeSignal();
   vk::ConfigureBrowserEngine();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("velkarin"));
