@@ -8,6 +8,7 @@
 
 #include "text/text_routines.h"
 #include "web/cookie_text.h"
+#include "web/header_lines.h"
 #include "web/url_utils.h"
 
 namespace vk {
@@ -83,7 +84,9 @@ struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// The completed header text as libcurl's list of lines. libcurl leaves out a
+// The completed header text as libcurl's list of lines, split exactly where
+// the completion looked for names, so libcurl finds the same Accept and
+// User-Agent lines and adds none of its own. libcurl leaves out a
 // line whose value is blank ("Name:"), so such a line is handed over as
 // "Name;", which libcurl sends as "Name:". Two blank lines of its own come
 // last: they keep libcurl from adding "Expect: 100-continue" and its own form
@@ -94,8 +97,9 @@ bool AppendHeaderLines(curl_slist*& list, const std::string& headerText) {
     if (grown) list = grown;
     return grown != nullptr;
   };
-  for (std::string line : SplitText(headerText, "\r\n")) {
-    if (line.empty()) continue;
+  for (std::string_view lineText : HeaderLines(headerText)) {
+    if (lineText.empty()) continue;
+    std::string line(lineText);
     const std::size_t colon = line.find(':');
     if (colon != std::string::npos && colon > 0 &&
         line.find_first_not_of(" \t", colon + 1) == std::string::npos) {
@@ -114,7 +118,9 @@ const char* HttpMethodVerb(int method) {
 }
 
 std::string UserAgentFor(std::string_view headers) {
-  if (FindText(headers, "User-Agent:", 1, true) < 0) return kDefaultUserAgent;
+  // libcurl sends its own User-Agent line exactly when no line is named so
+  // (in any case); the agent found here only matters then.
+  if (!HasHeaderLine(headers, "User-Agent", true)) return kDefaultUserAgent;
   std::string agent = TrimText(TextBetween(std::string(headers) + "\r\n", "User-Agent:", "\r\n"));
   if (agent.empty()) {
     const int colon = FindText(headers, ":");
@@ -125,18 +131,21 @@ std::string UserAgentFor(std::string_view headers) {
 
 std::string CompleteRequestHeaders(std::string_view url, int method, std::string_view headers,
                                    const std::string* cookieText) {
+  // A line is there only when a line starts with its name: "X-Accept: 1"
+  // holds no Accept line, and libcurl would add one of its own.
   std::string h(headers);
   if (h.empty()) {
     h = "Accept: */*";
-  } else if (FindText(h, "Accept:") < 0) {
+  } else if (!HasHeaderLine(h, "Accept")) {
     h += "\r\nAccept: */*";
   }
-  if (FindText(h, "Referer:") < 0) h += "\r\nReferer: " + std::string(url);
-  if (FindText(h, "Accept-Language:") < 0) h += "\r\nAccept-Language: zh-cn";
-  if (method == kHttpPost && FindText(h, "Content-Type:") < 0)
+  if (!HasHeaderLine(h, "Referer")) h += "\r\nReferer: " + std::string(url);
+  if (!HasHeaderLine(h, "Accept-Language")) h += "\r\nAccept-Language: zh-cn";
+  if (method == kHttpPost && !HasHeaderLine(h, "Content-Type"))
     h += "\r\nContent-Type: application/x-www-form-urlencoded";
   if (cookieText && !cookieText->empty()) {
-    h += FindText(*cookieText, "Cookie:") > 0 ? "\r\n" : "\r\nCookie: ";
+    // The cookie text is one line; "a=Cookie:1" is a cookie, not a named line.
+    h += cookieText->starts_with("Cookie:") ? "\r\n" : "\r\nCookie: ";
     h += *cookieText;
   }
   return h;

@@ -61,12 +61,14 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
 // out of range gives "GET".
 const char* HttpMethodVerb(int method);
 
-// The user agent a header text asks for, else kDefaultUserAgent.
+// The user agent a header text asks for, else kDefaultUserAgent: a line
+// starting with "User-Agent:" in any case names one.
 std::string UserAgentFor(std::string_view headers);
 
 // The header text completed with Accept, Referer, Accept-Language, the form
-// Content-Type of a POST and the cookie line, each only when missing (plain
-// searches that respect case). cookieText null means not given.
+// Content-Type of a POST and the cookie line, each only when no line starts
+// with its name and a colon (the name's case must match). cookieText null
+// means not given; a cookie text that starts with "Cookie:" is its own line.
 std::string CompleteRequestHeaders(std::string_view url, int method, std::string_view headers,
                                    const std::string* cookieText);
 

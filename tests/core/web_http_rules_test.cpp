@@ -31,6 +31,12 @@ TEST(UserAgentFor, ALineWrittenInAnotherCaseFallsBackToTheTextAfterTheFirstColon
   EXPECT_EQ(UserAgentFor("User-Agent:"), "");
 }
 
+TEST(UserAgentFor, ANameInsideAnotherNameIsNoUserAgentLine) {
+  EXPECT_EQ(UserAgentFor("X-User-Agent: u"), kDefaultUserAgent);
+  EXPECT_EQ(UserAgentFor("X-Note: User-Agent: u"), kDefaultUserAgent);
+  EXPECT_EQ(UserAgentFor("X-User-Agent: u\r\nUser-Agent: mine"), "u") << "the extraction itself is unchanged";
+}
+
 TEST(CompleteRequestHeaders, EmptyHeadersOfAGet) {
   EXPECT_EQ(CompleteRequestHeaders("http://i.test/GetText.php", kHttpGet, "", nullptr),
             "Accept: */*\r\nReferer: http://i.test/GetText.php\r\nAccept-Language: zh-cn");
@@ -62,6 +68,24 @@ TEST(CompleteRequestHeaders, EachLineOnlyWhenMissingWithTestsThatRespectCase) {
   EXPECT_EQ(CompleteRequestHeaders("u", kHttpPut, "", nullptr), "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn");
 }
 
+TEST(CompleteRequestHeaders, ANameCountsOnlyAtTheStartOfALine) {
+  const char* cases[][2] = {
+      {"X-Accept: 1", "X-Accept: 1\r\nAccept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\n"
+                      "Content-Type: application/x-www-form-urlencoded"},
+      {"X-Referer: r\r\nX-Accept-Language: en\r\nX-Content-Type: t",
+       "X-Referer: r\r\nX-Accept-Language: en\r\nX-Content-Type: t\r\nAccept: */*\r\nReferer: u\r\n"
+       "Accept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded"},
+      {"X-Note: Accept: a, Referer: r", "X-Note: Accept: a, Referer: r\r\nAccept: */*\r\nReferer: u\r\n"
+                                        "Accept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded"},
+      // A line end after a byte that would begin a GBK character still ends the line.
+      {"X-Name: caf\xE9\r\nAccept: a\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: c",
+       "X-Name: caf\xE9\r\nAccept: a\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: c"},
+      {"Accept:\r\nX-A: 1", "Accept:\r\nX-A: 1\r\nReferer: u\r\nAccept-Language: zh-cn\r\n"
+                            "Content-Type: application/x-www-form-urlencoded"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompleteRequestHeaders("u", kHttpPost, c[0], nullptr), c[1]) << c[0];
+}
+
 TEST(CompleteRequestHeaders, CookieLines) {
   const std::string empty, plain = "a=1", withName = "Cookie: a=1";
   EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &empty), "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn");
@@ -69,6 +93,10 @@ TEST(CompleteRequestHeaders, CookieLines) {
             "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\nCookie: a=1");
   EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &withName),
             "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\nCookie: a=1");
+  // Only at its start does "Cookie:" name the line.
+  const std::string inValue = "a=Cookie:1";
+  EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &inValue),
+            "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\nCookie: a=Cookie:1");
 }
 
 TEST(CookiesFromHeaderBlock, TwoSetCookieLinesWithAndWithoutAttributes) {

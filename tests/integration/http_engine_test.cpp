@@ -121,6 +121,39 @@ TEST_F(HttpEngineTest, TestsRespectCaseSoALowerCaseAcceptLineGetsTheDefaultToo) 
                       "Accept-Language: zh-cn\r\n\r\n");
 }
 
+TEST_F(HttpEngineTest, OnlyANameAtALineStartCountsAndNothingIsAddedBesideTheCompletedBlock) {
+  // After Host come the user agent, exactly the completed header text and
+  // Content-Length: libcurl adds no Accept or User-Agent of its own.
+  const std::string url = Url("/probe/echo");
+  struct Case {
+    const char* what;
+    int method;
+    std::string headers;
+    std::string cookies;
+    std::string linesSent;  // after Host, up to the blank line
+  };
+  const Case cases[] = {
+      {"names inside other names", kHttpPost,
+       "X-Accept: 1\r\nX-Referer: r\r\nX-Accept-Language: en\r\nX-Content-Type: t\r\nX-User-Agent: u", "",
+       std::string(kUserAgentLine) + "X-Accept: 1\r\nX-Referer: r\r\nX-Accept-Language: en\r\nX-Content-Type: t\r\n"
+           "X-User-Agent: u\r\nAccept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n"},
+      {"names inside values", kHttpGet, "X-Note: Accept: no, Referer: no", "a=Cookie:1",
+       std::string(kUserAgentLine) + "X-Note: Accept: no, Referer: no\r\nAccept: */*\r\nReferer: " + url +
+           "\r\nAccept-Language: zh-cn\r\nCookie: a=Cookie:1\r\n"},
+      {"a line after a value ending in a GBK lead byte", kHttpGet, "X-Name: caf\xE9\r\nAccept: text/html", "",
+       std::string(kUserAgentLine) + "X-Name: caf\xE9\r\nAccept: text/html\r\nReferer: " + url +
+           "\r\nAccept-Language: zh-cn\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string cookies = c.cookies;
+    const std::string seen = SendHttpRequest(
+        url, {.method = c.method, .body = "n=1", .cookieText = c.cookies.empty() ? nullptr : &cookies, .headers = c.headers});
+    const std::string requestLine = std::string(HttpMethodVerb(c.method)) + " /probe/echo HTTP/1.1\r\n";
+    EXPECT_EQ(seen, requestLine + HostLine() + c.linesSent + "\r\n" + (c.method == kHttpPost ? "n=1" : "")) << c.what;
+  }
+}
+
 TEST_F(HttpEngineTest, AUserAgentLineOfTheCallerIsTheOnlyOneSent) {
   const std::string url = Url("/probe/echo");
   const std::string seen = SendHttpRequest(url, {.headers = "User-Agent: Probe/1.0\r\nX-A: 1"});
