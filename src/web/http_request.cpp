@@ -4,7 +4,6 @@
 #include <openssl/ssl.h>
 
 #include <memory>
-#include <vector>
 
 #include "text/text_routines.h"
 #include "web/cookie_text.h"
@@ -32,6 +31,7 @@ void InitialiseCurlOnce() {
 struct Transfer {
   std::string body;         // of the latest answer
   std::string headerBlock;  // of the latest answer, every line ended by "\r\n"
+  std::string cookies;      // of the latest answer: each Set-Cookie item followed by "; "
   curl_off_t maxBody = 0;
   bool overLimit = false;
 };
@@ -55,6 +55,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   // with its status line; only the last answer counts.
   if (line.starts_with("HTTP/")) {
     t->headerBlock.clear();
+    t->cookies.clear();
     t->body.clear();
   }
   if (t->headerBlock.size() + n > kMaxHeaderBlockBytes) {
@@ -66,6 +67,14 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   t->headerBlock.append(line);
   t->headerBlock.append("\r\n");
+  // Cookies are taken from each line as it comes: splitting the block again
+  // later would read it as GBK text, where a value ending in a byte >= 0x81
+  // swallows the line end after it and the next line with it.
+  std::string item;
+  if (CookieOfHeaderLine(line, item)) {
+    t->cookies.append(item);
+    t->cookies.append("; ");
+  }
   return n;
 }
 
@@ -151,16 +160,11 @@ std::string CompleteRequestHeaders(std::string_view url, int method, std::string
   return h;
 }
 
-std::string CookiesFromHeaderBlock(std::string_view headerBlock) {
-  std::string cookies;
-  for (const std::string& line : SplitText(headerBlock, "\r\n")) {
-    if (TextBefore(line, ": ") != "Set-Cookie") continue;
-    const std::string item = FindText(line, ";") < 0 ? TrimText(ReplaceText(line, "Set-Cookie:", ""))
-                                                     : TrimText(TextBetween(line, "Set-Cookie:", ";"));
-    cookies += item + "; ";
-  }
-  if (cookies.size() >= 2) cookies.resize(cookies.size() - 2);
-  return cookies;
+bool CookieOfHeaderLine(std::string_view line, std::string& item) {
+  if (TextBefore(line, ": ") != "Set-Cookie") return false;
+  item = FindText(line, ";") < 0 ? TrimText(ReplaceText(line, "Set-Cookie:", ""))
+                                 : TrimText(TextBetween(line, "Set-Cookie:", ";"));
+  return true;
 }
 
 std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& options) try {
@@ -268,7 +272,8 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
       result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_TOO_MANY_REDIRECTS)
     return {};
 
-  std::string cookies = CookiesFromHeaderBlock(transfer.headerBlock);
+  std::string cookies = std::move(transfer.cookies);
+  if (cookies.size() >= 2) cookies.resize(cookies.size() - 2);  // the last "; "
   if (options.mergeCookies && options.cookieText) MergeCookies(*options.cookieText, cookies);
   if (options.responseCookies) *options.responseCookies = cookies;
   if (options.responseHeaders) *options.responseHeaders = transfer.headerBlock;

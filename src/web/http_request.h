@@ -72,7 +72,9 @@ std::string UserAgentFor(std::string_view headers);
 std::string CompleteRequestHeaders(std::string_view url, int method, std::string_view headers,
                                    const std::string* cookieText);
 
-// The "name=value" items of the block's "Set-Cookie" lines, joined by "; ".
-std::string CookiesFromHeaderBlock(std::string_view headerBlock);
+// One header line of an answer (without its line end), as libcurl hands it
+// over: when it is a "Set-Cookie" line (the text before its first ": " is
+// exactly that), its "name=value" item goes to item and the result is true.
+bool CookieOfHeaderLine(std::string_view line, std::string& item);
 
 }  // namespace vk

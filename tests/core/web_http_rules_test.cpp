@@ -99,16 +99,28 @@ TEST(CompleteRequestHeaders, CookieLines) {
             "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\nCookie: a=Cookie:1");
 }
 
-TEST(CookiesFromHeaderBlock, TwoSetCookieLinesWithAndWithoutAttributes) {
-  EXPECT_EQ(CookiesFromHeaderBlock("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nContent-Type: text/plain\r\n"
-                                   "Set-Cookie: b=2\r\n\r\n"),
-            "a=1; b=2");
-}
-
-TEST(CookiesFromHeaderBlock, OnlyLinesNamedExactlySetCookie) {
-  EXPECT_EQ(CookiesFromHeaderBlock("HTTP/1.1 200 OK\r\nset-cookie: a=1\r\nSet-Cookie2: b=2\r\nX: Set-Cookie: c=3\r\n"), "");
-  EXPECT_EQ(CookiesFromHeaderBlock(""), "");
-  EXPECT_EQ(CookiesFromHeaderBlock("HTTP/1.1 200 OK\r\nSet-Cookie:  JSESSIONID=x==; HttpOnly\r\n"), "JSESSIONID=x==");
+TEST(CookieOfHeaderLine, TheItemOfALineNamedExactlySetCookie) {
+  struct Case {
+    const char* line;
+    bool isCookie;
+    const char* item;
+  };
+  const Case cases[] = {
+      {"Set-Cookie: a=1; Path=/", true, "a=1"},
+      {"Set-Cookie: b=2", true, "b=2"},
+      {"Set-Cookie:  JSESSIONID=x==; HttpOnly", true, "JSESSIONID=x=="},
+      {"Set-Cookie: a=caf\xE9", true, "a=caf\xE9"},
+      {"set-cookie: a=1", false, ""},
+      {"Set-Cookie2: b=2", false, ""},
+      {"X: Set-Cookie: c=3", false, ""},
+      {"HTTP/1.1 200 OK", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string item;
+    EXPECT_EQ(CookieOfHeaderLine(c.line, item), c.isCookie) << c.line;
+    EXPECT_EQ(item, c.item) << c.line;
+  }
 }
 
 }  // namespace

@@ -230,6 +230,17 @@ TEST_F(HttpEngineTest, AnEmptyCookieTextSendsNoCookieLineAndBecomesTheAnswerCook
   EXPECT_EQ(cookies, "s=9");
 }
 
+TEST_F(HttpEngineTest, ASetCookieLineAfterAValueEndingInANonAsciiByteKeepsItsCookie) {
+  // 0xE9 would begin a two-byte GBK character: the line end after it must
+  // still end the line.
+  std::string answerCookies, headers;
+  SendHttpRequest(Url("/probe/set-cookie?c=a%3Dcaf%E9&c=b%3D2&c=c%3D3%3B%20Path%3D%2F"),
+                  {.responseCookies = &answerCookies, .responseHeaders = &headers});
+  EXPECT_EQ(answerCookies, "a=caf\xE9; b=2; c=3");
+  EXPECT_NE(headers.find("\r\nSet-Cookie: a=caf\xE9\r\nSet-Cookie: b=2\r\nSet-Cookie: c=3; Path=/\r\n"), std::string::npos)
+      << headers;
+}
+
 // Redirects.
 
 TEST_F(HttpEngineTest, RedirectsAreFollowedWithTheCookieText) {
