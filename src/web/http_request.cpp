@@ -152,18 +152,21 @@ std::string CompleteRequestHeaders(std::string_view url, int method, std::string
   if (!HasHeaderLine(h, "Accept-Language")) h += "\r\nAccept-Language: zh-cn";
   if (method == kHttpPost && !HasHeaderLine(h, "Content-Type"))
     h += "\r\nContent-Type: application/x-www-form-urlencoded";
-  if (cookieText && !cookieText->empty()) {
+  const std::string cookies = cookieText ? SendableCookies(*cookieText) : std::string();
+  if (!cookies.empty()) {
     // The cookie text is one line; "a=Cookie:1" is a cookie, not a named line.
-    h += cookieText->starts_with("Cookie:") ? "\r\n" : "\r\nCookie: ";
-    h += *cookieText;
+    h += cookies.starts_with("Cookie:") ? "\r\n" : "\r\nCookie: ";
+    h += cookies;
   }
   return h;
 }
 
 bool CookieOfHeaderLine(std::string_view line, std::string& item) {
   if (TextBefore(line, ": ") != "Set-Cookie") return false;
-  item = FindText(line, ";") < 0 ? TrimText(ReplaceText(line, "Set-Cookie:", ""))
-                                 : TrimText(TextBetween(line, "Set-Cookie:", ";"));
+  std::string found = FindText(line, ";") < 0 ? TrimText(ReplaceText(line, "Set-Cookie:", ""))
+                                              : TrimText(TextBetween(line, "Set-Cookie:", ";"));
+  if (!IsSendableCookieItem(found)) return false;
+  item = std::move(found);
   return true;
 }
 

@@ -68,13 +68,15 @@ std::string UserAgentFor(std::string_view headers);
 // The header text completed with Accept, Referer, Accept-Language, the form
 // Content-Type of a POST and the cookie line, each only when no line starts
 // with its name and a colon (the name's case must match). cookieText null
-// means not given; a cookie text that starts with "Cookie:" is its own line.
+// means not given; only its sendable items go out (SendableCookies), and a
+// cookie text that starts with "Cookie:" is its own line.
 std::string CompleteRequestHeaders(std::string_view url, int method, std::string_view headers,
                                    const std::string* cookieText);
 
 // One header line of an answer (without its line end), as libcurl hands it
 // over: when it is a "Set-Cookie" line (the text before its first ": " is
-// exactly that), its "name=value" item goes to item and the result is true.
+// exactly that) whose "name=value" item is sendable (IsSendableCookieItem),
+// the item goes to item and the result is true.
 bool CookieOfHeaderLine(std::string_view line, std::string& item);
 
 }  // namespace vk

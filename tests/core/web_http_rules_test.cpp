@@ -86,6 +86,20 @@ TEST(CompleteRequestHeaders, ANameCountsOnlyAtTheStartOfALine) {
   for (const auto& c : cases) EXPECT_EQ(CompleteRequestHeaders("u", kHttpPost, c[0], nullptr), c[1]) << c[0];
 }
 
+TEST(CompleteRequestHeaders, TheCookieLineLeavesOutItemsWithALineBreakOrNul) {
+  using namespace std::string_literals;
+  const std::string cases[][2] = {
+      {"a=1; b=2\r\nX-Injected: 1; c=3", "Cookie: a=1; c=3"},
+      {"a=1;b=\r;c=\n;d=\0;e=5"s, "Cookie: a=1;e=5"},
+      {"Cookie: a=1\r\nX-Injected: 1", ""},
+      {"x=\n", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn" + (c[1].empty() ? "" : "\r\n" + c[1]);
+    EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &c[0]), expected) << c[0];
+  }
+}
+
 TEST(CompleteRequestHeaders, CookieLines) {
   const std::string empty, plain = "a=1", withName = "Cookie: a=1";
   EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &empty), "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn");
@@ -107,6 +121,9 @@ TEST(CookieOfHeaderLine, TheItemOfALineNamedExactlySetCookie) {
   };
   const Case cases[] = {
       {"Set-Cookie: a=1; Path=/", true, "a=1"},
+      // An item with a line break would go out inside the next Cookie line.
+      {"Set-Cookie: a=1\rX-Injected: 1", false, ""},
+      {"Set-Cookie: a=1\rX-Injected: 1; Path=/", false, ""},
       {"Set-Cookie: b=2", true, "b=2"},
       {"Set-Cookie:  JSESSIONID=x==; HttpOnly", true, "JSESSIONID=x=="},
       {"Set-Cookie: a=caf\xE9", true, "a=caf\xE9"},
@@ -121,6 +138,10 @@ TEST(CookieOfHeaderLine, TheItemOfALineNamedExactlySetCookie) {
     EXPECT_EQ(CookieOfHeaderLine(c.line, item), c.isCookie) << c.line;
     EXPECT_EQ(item, c.item) << c.line;
   }
+  using namespace std::string_literals;
+  std::string item = "before";
+  EXPECT_FALSE(CookieOfHeaderLine("Set-Cookie: a=1\0X"s, item));
+  EXPECT_EQ(item, "before");
 }
 
 }  // namespace

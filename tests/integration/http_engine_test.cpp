@@ -241,6 +241,14 @@ TEST_F(HttpEngineTest, ASetCookieLineAfterAValueEndingInANonAsciiByteKeepsItsCoo
       << headers;
 }
 
+TEST_F(HttpEngineTest, CookieItemsHoldingALineBreakOrNulNeverReachTheServer) {
+  using namespace std::string_literals;
+  std::string cookies = "a=1; b=2\r\nX-Injected: 1; c=3; d=4\0\r\nX-Nul: 1; e=5\rX-Cr: 1; f=6\nX-Lf: 1; g=7"s;
+  const std::string seen = SendHttpRequest(Url("/probe/echo"), {.cookieText = &cookies});
+  EXPECT_TRUE(seen.ends_with("\r\nAccept-Language: zh-cn\r\nCookie: a=1; c=3; g=7\r\n\r\n")) << seen;
+  EXPECT_EQ(seen.find("X-"), std::string::npos) << seen;
+}
+
 // Redirects.
 
 TEST_F(HttpEngineTest, RedirectsAreFollowedWithTheCookieText) {
