@@ -32,9 +32,19 @@ struct Transfer {
   std::string body;         // of the latest answer
   std::string headerBlock;  // of the latest answer, every line ended by "\r\n"
   std::string cookies;      // of the latest answer: each Set-Cookie item followed by "; "
+  bool headerBlockWhole = false;  // the blank line ending the latest answer's block has arrived
+  bool interim = false;           // the latest answer is an interim one (1xx)
+  long answers = 0;               // answers other than interim ones, redirects included
   curl_off_t maxBody = 0;
   bool overLimit = false;
 };
+
+// "HTTP/1.1 100 Continue", "HTTP/1.1 103 Early Hints": libcurl reads on for
+// the real answer.
+bool IsInterimStatusLine(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  return space != std::string_view::npos && space + 1 < line.size() && line[space + 1] == '1';
+}
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -57,6 +67,9 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     t->headerBlock.clear();
     t->cookies.clear();
     t->body.clear();
+    t->headerBlockWhole = false;
+    t->interim = IsInterimStatusLine(line);
+    if (!t->interim) ++t->answers;
   }
   if (t->headerBlock.size() + n > kMaxHeaderBlockBytes) {
     t->overLimit = true;
@@ -67,6 +80,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   t->headerBlock.append(line);
   t->headerBlock.append("\r\n");
+  if (line.empty()) t->headerBlockWhole = true;
   // Cookies are taken from each line as it comes: splitting the block again
   // later would read it as GBK text, where a value ending in a byte >= 0x81
   // swallows the line end after it and the next line with it.
@@ -268,11 +282,18 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   if (!ok) return {};
 
   const CURLcode result = curl_easy_perform(h);
-  // No answer at all, one over a limit, or a redirect that may not be
-  // followed (to another scheme than allowed, or one too many): the request
-  // failed, and the caller's texts stay as they were.
-  if (transfer.headerBlock.empty() || transfer.overLimit || result == CURLE_FILESIZE_EXCEEDED ||
-      result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_TOO_MANY_REDIRECTS)
+  // An answer came when the header block libcurl ended on arrived whole and
+  // is the final answer's. After a failure the latest block may instead be a
+  // redirect's that libcurl went on from (its target refused the connection
+  // or never answered): then there are no more answers than redirects followed.
+  long redirectsFollowed = 0;
+  curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirectsFollowed);
+  const bool answered = transfer.headerBlockWhole && !transfer.interim && transfer.answers > redirectsFollowed;
+  // No answer, one over a limit, or a redirect that may not be followed (to
+  // another scheme than allowed, or one too many): the request failed, and
+  // the caller's texts stay as they were.
+  if (!answered || transfer.overLimit || result == CURLE_FILESIZE_EXCEEDED || result == CURLE_UNSUPPORTED_PROTOCOL ||
+      result == CURLE_TOO_MANY_REDIRECTS)
     return {};
 
   std::string cookies = std::move(transfer.cookies);

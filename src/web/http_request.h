@@ -50,9 +50,10 @@ struct HttpRequestOptions {
 };
 
 // Returns the answer body exactly as received. Empty when no answer came
-// (bad URL, connection or TLS failure, time-out before an answer), or when
-// the body is over the size cap; the out texts and cookieText are then left
-// as they were. An answer cut short returns what was read.
+// (bad URL, connection or TLS failure, time-out before an answer's whole
+// header block, for the URL or for the target of a redirect), or when the
+// body is over the size cap; the out texts and cookieText are then left as
+// they were. An answer cut short returns what was read.
 std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& options = {});
 
 // The rules SendHttpRequest applies, each on its own for tests.

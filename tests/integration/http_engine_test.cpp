@@ -316,6 +316,30 @@ TEST_F(HttpEngineTest, NoServerGivesAnEmptyBodyAndLeavesTheTextsAlone) {
   EXPECT_EQ(SendHttpRequest(""), "");
 }
 
+TEST_F(HttpEngineTest, AFailureAfterAFollowedRedirectLeavesTheTextsAsTheyWere) {
+  auto gone = std::make_unique<ServiceProcess>(std::vector<std::string>{});
+  ASSERT_TRUE(gone->Started());
+  const std::string refusing = gone->BaseUrl() + "/GetText.php";
+  gone.reset();  // nothing listens on that port any more
+  const HttpClientSettings quick{.noDataTimeoutSeconds = 2};
+  struct Case {
+    const char* what;
+    std::string target;
+  };
+  const Case cases[] = {{"the target refuses the connection", refusing}, {"the target never answers", Url("/probe/hang")}};
+  for (const Case& c : cases) {
+    // The redirect sets a cookie; only a final answer may hand one over.
+    std::string cookies = "k=v", answerCookies = "before", headers = "before";
+    const std::string body = SendHttpRequest(Url("/probe/redirect?c=w%3D1&to=" + UrlEncode(c.target, true)),
+                                             {.cookieText = &cookies, .responseCookies = &answerCookies,
+                                              .responseHeaders = &headers, .client = &quick});
+    EXPECT_EQ(body, "") << c.what;
+    EXPECT_EQ(cookies, "k=v") << c.what;
+    EXPECT_EQ(answerCookies, "before") << c.what;
+    EXPECT_EQ(headers, "before") << c.what;
+  }
+}
+
 TEST_F(HttpEngineTest, AnAnswerCutShortGivesWhatArrived) {
   ServiceProcess cutting({"--fault", "/GetText.php=cut"});
   ASSERT_TRUE(cutting.Started());
