@@ -191,6 +191,7 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   // Zero would mean "wait for ever" to libcurl: out-of-range values take the defaults.
   const long connectTimeout = client.connectTimeoutSeconds > 0 ? client.connectTimeoutSeconds : defaults.connectTimeoutSeconds;
   const long noDataTimeout = client.noDataTimeoutSeconds > 0 ? client.noDataTimeoutSeconds : defaults.noDataTimeoutSeconds;
+  const long totalTimeout = client.totalTimeoutSeconds > 0 ? client.totalTimeoutSeconds : defaults.totalTimeoutSeconds;
 
   const int method = (options.method < kHttpGet || options.method > kHttpConnect) ? kHttpGet : options.method;
   const bool secure = LowerAsciiGbk(std::string_view(url).substr(0, 8)) == "https://";
@@ -239,6 +240,9 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   // Less than one byte a second over the whole period: no data, the request ends.
   set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L));
   set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, noDataTimeout));
+  // A server that keeps sending a byte now and then is never without data:
+  // the whole request, redirects included, has its own limit.
+  set(curl_easy_setopt(h, CURLOPT_TIMEOUT, totalTimeout));
   set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBody)));
   set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));

@@ -359,6 +359,24 @@ TEST_F(HttpEngineTest, AServerThatNeverAnswersEndsWithinTheNoDataTimeOut) {
   EXPECT_EQ(headers, "before");
 }
 
+TEST_F(HttpEngineTest, ADrippingServerEndsWithinTheTotalTime) {
+  // A byte a second for half a minute: never quiet long enough for the
+  // no-data time-out.
+  ServiceProcess dripping({"--fault", "/GetText.php=drip", "--hang-seconds", "30"});
+  ASSERT_TRUE(dripping.Started()) << dripping.Output();
+  const HttpClientSettings quick{.noDataTimeoutSeconds = 30, .totalTimeoutSeconds = 2};
+  const auto start = Clock::now();
+  std::string headers;
+  const std::string body = SendHttpRequest(dripping.BaseUrl() + "/GetText.php", {.responseHeaders = &headers, .client = &quick});
+  const double took = SecondsSince(start);
+  EXPECT_GE(took, 1.5);
+  EXPECT_LT(took, 8.0);
+  // Like an answer cut short: what arrived.
+  EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n")) << headers;
+  EXPECT_LT(body.size(), 30u);
+  EXPECT_EQ(body, std::string(body.size(), '.'));
+}
+
 TEST_F(HttpEngineTest, AConnectionThatIsNeverAcceptedEndsWithinTheConnectTimeOut) {
   // A listening socket whose queue is full: the system drops further
   // connection requests, so a connect waits like one to an unreachable host.
