@@ -151,8 +151,9 @@ bool ParseFault(const std::string& text, std::string& path, Fault& fault) {
   if (eq == std::string::npos || eq == 0) return false;
   path = text.substr(0, eq);
   const std::string kind = text.substr(eq + 1);
-  static const std::map<std::string, Fault> kinds = {
-      {"hang", Fault::Hang}, {"cut", Fault::Cut}, {"empty", Fault::Empty}, {"error", Fault::Error}};
+  static const std::map<std::string, Fault> kinds = {{"hang", Fault::Hang},   {"cut", Fault::Cut},
+                                                     {"empty", Fault::Empty}, {"error", Fault::Error},
+                                                     {"drip", Fault::Drip}};
   auto it = kinds.find(kind);
   if (it == kinds.end()) return false;
   fault = it->second;
@@ -168,8 +169,8 @@ std::vector<OptionSpec> CommonOptions() {
       {"tls-cert", "FILE", "PEM certificate (chain): serve HTTPS instead of HTTP"},
       {"tls-key", "FILE", "PEM private key of --tls-cert"},
       {"latency-ms", "N", "wait this long before every answer", false, true, 0, 600000},
-      {"fault", "PATH=KIND", "answer PATH (or * for every path) with a fault: hang, cut, empty or error", true},
-      {"hang-seconds", "N", "longest a hanging answer holds its client (default 120)", false, true, 1, 86400},
+      {"fault", "PATH=KIND", "answer PATH (or * for every path) with a fault: hang, cut, empty, error or drip", true},
+      {"hang-seconds", "N", "longest a hanging or dripping answer holds its client (default 120)", false, true, 1, 86400},
       {"stop-on-stdin-eof", "", "stop when standard input closes (for a parent process that may die)"},
       {"help", "", "show this text"},
   };
@@ -188,7 +189,7 @@ StandIn::StandIn(const ServiceOptions& options) : options_(options) {
     std::string path;
     Fault fault;
     if (!ParseFault(text, path, fault)) {
-      error_ = "bad --fault " + text + " (PATH=hang|cut|empty|error)";
+      error_ = "bad --fault " + text + " (PATH=hang|cut|empty|error|drip)";
       return;
     }
     faults_[path] = fault;
@@ -237,6 +238,13 @@ void StandIn::Hang() const {
   }
 }
 
+bool StandIn::Pause(std::chrono::milliseconds time) const {
+  const auto until = std::chrono::steady_clock::now() + time;
+  while (server_->is_running() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return server_->is_running();
+}
+
 StandIn::Handler StandIn::Wrap(Handler handler) const {
   return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
     if (latency_.count() > 0) std::this_thread::sleep_for(latency_);
@@ -263,6 +271,14 @@ StandIn::Handler StandIn::Wrap(Handler handler) const {
       case Fault::Error:
         res.status = 500;
         res.set_content("stand-in: error", "text/plain");
+        return;
+      case Fault::Drip:
+        // Data keeps coming, a byte a second, for --hang-seconds: a client
+        // without a limit on the whole request waits all that time.
+        res.set_content_provider(static_cast<std::size_t>(hangLimit_.count()), "text/plain",
+                                 [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                   return Pause(std::chrono::seconds(1)) && sink.write(".", 1);
+                                 });
         return;
     }
   };

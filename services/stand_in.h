@@ -35,6 +35,7 @@ enum class Fault {
   Cut,    // announces a body, sends part of it, then closes the connection
   Empty,  // status 200 with an empty body
   Error,  // status 500 with a short text
+  Drip,   // status 200, then the announced body at one byte a second (for --hang-seconds)
 };
 
 // The options every stand-in understands (address, port, TLS, latency, faults).
@@ -73,6 +74,8 @@ class StandIn {
 
  private:
   Handler Wrap(Handler handler) const;
+  // Waits for the given time; false when the server stops meanwhile.
+  bool Pause(std::chrono::milliseconds time) const;
   Fault FaultFor(const std::string& path) const;
 
   const ServiceOptions& options_;

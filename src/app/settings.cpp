@@ -21,6 +21,7 @@ const char* const kInfoServerKey = "infoServerUrl";
 const char* const kPortalHostsKey = "portalHosts";
 const char* const kConnectTimeoutKey = "httpConnectTimeoutSeconds";
 const char* const kNoDataTimeoutKey = "httpNoDataTimeoutSeconds";
+const char* const kTotalTimeoutKey = "httpTotalTimeoutSeconds";
 const char* const kMaxBodyKey = "httpMaxBodyBytes";
 const char* const kCaFileKey = "httpCaFile";
 const char* const kProxyKey = "httpProxy";
@@ -67,6 +68,7 @@ void ReadHttpSettings(const nlohmann::json& doc, SettingsReadResult& result) {
   };
   readNumber(kConnectTimeoutKey, 1, kMaxTimeoutSeconds, http.connectTimeoutSeconds);
   readNumber(kNoDataTimeoutKey, 1, kMaxTimeoutSeconds, http.noDataTimeoutSeconds);
+  readNumber(kTotalTimeoutKey, 1, kMaxTimeoutSeconds, http.totalTimeoutSeconds);
   readNumber(kMaxBodyKey, kMinBodyCap, kMaxBodyCap, http.maxBodyBytes);
 
   auto readText = [&](const char* key, bool spacesAllowed, std::string& field) {
@@ -152,6 +154,7 @@ std::string SerializeSettings(const Settings& settings) {
   doc[kPortalHostsKey] = settings.portalHosts;
   doc[kConnectTimeoutKey] = settings.http.connectTimeoutSeconds;
   doc[kNoDataTimeoutKey] = settings.http.noDataTimeoutSeconds;
+  doc[kTotalTimeoutKey] = settings.http.totalTimeoutSeconds;
   doc[kMaxBodyKey] = settings.http.maxBodyBytes;
   doc[kCaFileKey] = settings.http.caFile;
   doc[kProxyKey] = settings.http.proxy;

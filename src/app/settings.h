@@ -20,7 +20,7 @@ struct Settings {
   std::vector<std::string> portalHosts;
   // Time-outs, the answer size cap, an extra CA file and a proxy for every
   // HTTP request (keys httpConnectTimeoutSeconds, httpNoDataTimeoutSeconds,
-  // httpMaxBodyBytes, httpCaFile, httpProxy).
+  // httpTotalTimeoutSeconds, httpMaxBodyBytes, httpCaFile, httpProxy).
   HttpClientSettings http;
 };
 

@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "platform/posix/broken_pipe.h"
 
 int main(int argc, char* argv[]) {
+  // An output nobody reads (a pipe into "head") makes the run fail with its
+  // failure code instead of ending it by signal.
+  vk::IgnoreBrokenPipeSignal();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   return vk::cli::RunCommandLine(args, std::cin, std::cout, std::cerr);

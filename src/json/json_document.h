@@ -37,8 +37,11 @@ class JsonDocument {
   // Deeper nesting than this is not accepted as JSON: reading, copying and
   // writing values recurse once per level.
   static constexpr int kMaxNestingDepth = 512;
-  // Longer texts are not accepted as JSON (the HTTP body cap's default).
-  static constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
+  // Longer texts are not accepted as JSON. A parsed value takes many times
+  // its text's size: "[{},{},...]" costs some 50 bytes of memory for every 3
+  // bytes of text (8 MiB of it take about 150 MiB), so 64 MiB of text could
+  // claim over a gigabyte. 8 MiB is still far above any answer the portals give.
+  static constexpr std::size_t kMaxTextBytes = std::size_t{8} << 20;
 
   JsonDocument();  // holds an empty object
   ~JsonDocument();

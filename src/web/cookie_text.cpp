@@ -56,6 +56,28 @@ std::string MergeCookies(std::string& oldText, std::string& newText) {
   return merged;
 }
 
+bool IsSendableCookieItem(std::string_view item) {
+  return item.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string SendableCookies(std::string_view cookieText) {
+  if (IsSendableCookieItem(cookieText)) return std::string(cookieText);
+  // Byte by byte: split as GBK text, a ";" after a byte >= 0x81 would be
+  // taken into a character and two items judged as one.
+  std::string kept;
+  std::size_t start = 0;
+  while (start <= cookieText.size()) {
+    const std::size_t end = std::min(cookieText.find(';', start), cookieText.size());
+    const std::string_view piece = cookieText.substr(start, end - start);
+    if (IsSendableCookieItem(piece)) {
+      if (!kept.empty()) kept.push_back(';');
+      kept.append(piece);
+    }
+    start = end + 1;
+  }
+  return kept;
+}
+
 std::string RemoveDuplicateItems(std::string_view text, std::string_view separator) {
   std::vector<std::string> kept;
   for (std::string& item : SplitText(text, separator)) {

@@ -22,6 +22,15 @@ std::string CookieItemName(std::string_view item);
 // The result is stored into both arguments and returned.
 std::string MergeCookies(std::string& oldText, std::string& newText);
 
+// False when the item holds a CR, LF or NUL byte. Sent in a Cookie line, such
+// an item would end the line early and put the rest out as header lines of
+// its own (or cut the line short), so it is never sent nor taken from an answer.
+bool IsSendableCookieItem(std::string_view item);
+
+// The cookie text without the pieces between ";" that are not sendable; the
+// pieces kept stay exactly as they were, separators included.
+std::string SendableCookies(std::string_view cookieText);
+
 // Splits at separator, keeps each exact item the first time it appears, and
 // joins the kept items with separator.
 std::string RemoveDuplicateItems(std::string_view text, std::string_view separator);

@@ -12,6 +12,9 @@ struct HttpClientSettings {
   int connectTimeoutSeconds = 60;
   // A request that receives no data for this many seconds ends (as failed).
   int noDataTimeoutSeconds = 30;
+  // A request ends after this many seconds in all, however it goes: data
+  // coming in a byte at a time never counts as no data.
+  int totalTimeoutSeconds = 120;
   // An answer body larger than this makes the request fail.
   std::int64_t maxBodyBytes = std::int64_t{64} << 20;
   // PEM file of certificate authorities trusted in addition to the system's;

@@ -4,10 +4,10 @@
 #include <openssl/ssl.h>
 
 #include <memory>
-#include <vector>
 
 #include "text/text_routines.h"
 #include "web/cookie_text.h"
+#include "web/header_lines.h"
 #include "web/url_utils.h"
 
 namespace vk {
@@ -31,9 +31,20 @@ void InitialiseCurlOnce() {
 struct Transfer {
   std::string body;         // of the latest answer
   std::string headerBlock;  // of the latest answer, every line ended by "\r\n"
+  std::string cookies;      // of the latest answer: each Set-Cookie item followed by "; "
+  bool headerBlockWhole = false;  // the blank line ending the latest answer's block has arrived
+  bool interim = false;           // the latest answer is an interim one (1xx)
+  long answers = 0;               // answers other than interim ones, redirects included
   curl_off_t maxBody = 0;
   bool overLimit = false;
 };
+
+// "HTTP/1.1 100 Continue", "HTTP/1.1 103 Early Hints": libcurl reads on for
+// the real answer.
+bool IsInterimStatusLine(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  return space != std::string_view::npos && space + 1 < line.size() && line[space + 1] == '1';
+}
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -54,7 +65,11 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   // with its status line; only the last answer counts.
   if (line.starts_with("HTTP/")) {
     t->headerBlock.clear();
+    t->cookies.clear();
     t->body.clear();
+    t->headerBlockWhole = false;
+    t->interim = IsInterimStatusLine(line);
+    if (!t->interim) ++t->answers;
   }
   if (t->headerBlock.size() + n > kMaxHeaderBlockBytes) {
     t->overLimit = true;
@@ -65,6 +80,15 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   t->headerBlock.append(line);
   t->headerBlock.append("\r\n");
+  if (line.empty()) t->headerBlockWhole = true;
+  // Cookies are taken from each line as it comes: splitting the block again
+  // later would read it as GBK text, where a value ending in a byte >= 0x81
+  // swallows the line end after it and the next line with it.
+  std::string item;
+  if (CookieOfHeaderLine(line, item)) {
+    t->cookies.append(item);
+    t->cookies.append("; ");
+  }
   return n;
 }
 
@@ -83,7 +107,9 @@ struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// The completed header text as libcurl's list of lines. libcurl leaves out a
+// The completed header text as libcurl's list of lines, split exactly where
+// the completion looked for names, so libcurl finds the same Accept and
+// User-Agent lines and adds none of its own. libcurl leaves out a
 // line whose value is blank ("Name:"), so such a line is handed over as
 // "Name;", which libcurl sends as "Name:". Two blank lines of its own come
 // last: they keep libcurl from adding "Expect: 100-continue" and its own form
@@ -94,8 +120,9 @@ bool AppendHeaderLines(curl_slist*& list, const std::string& headerText) {
     if (grown) list = grown;
     return grown != nullptr;
   };
-  for (std::string line : SplitText(headerText, "\r\n")) {
-    if (line.empty()) continue;
+  for (std::string_view lineText : HeaderLines(headerText)) {
+    if (lineText.empty()) continue;
+    std::string line(lineText);
     const std::size_t colon = line.find(':');
     if (colon != std::string::npos && colon > 0 &&
         line.find_first_not_of(" \t", colon + 1) == std::string::npos) {
@@ -114,7 +141,9 @@ const char* HttpMethodVerb(int method) {
 }
 
 std::string UserAgentFor(std::string_view headers) {
-  if (FindText(headers, "User-Agent:", 1, true) < 0) return kDefaultUserAgent;
+  // libcurl sends its own User-Agent line exactly when no line is named so
+  // (in any case); the agent found here only matters then.
+  if (!HasHeaderLine(headers, "User-Agent", true)) return kDefaultUserAgent;
   std::string agent = TrimText(TextBetween(std::string(headers) + "\r\n", "User-Agent:", "\r\n"));
   if (agent.empty()) {
     const int colon = FindText(headers, ":");
@@ -125,33 +154,34 @@ std::string UserAgentFor(std::string_view headers) {
 
 std::string CompleteRequestHeaders(std::string_view url, int method, std::string_view headers,
                                    const std::string* cookieText) {
+  // A line is there only when a line starts with its name: "X-Accept: 1"
+  // holds no Accept line, and libcurl would add one of its own.
   std::string h(headers);
   if (h.empty()) {
     h = "Accept: */*";
-  } else if (FindText(h, "Accept:") < 0) {
+  } else if (!HasHeaderLine(h, "Accept")) {
     h += "\r\nAccept: */*";
   }
-  if (FindText(h, "Referer:") < 0) h += "\r\nReferer: " + std::string(url);
-  if (FindText(h, "Accept-Language:") < 0) h += "\r\nAccept-Language: zh-cn";
-  if (method == kHttpPost && FindText(h, "Content-Type:") < 0)
+  if (!HasHeaderLine(h, "Referer")) h += "\r\nReferer: " + std::string(url);
+  if (!HasHeaderLine(h, "Accept-Language")) h += "\r\nAccept-Language: zh-cn";
+  if (method == kHttpPost && !HasHeaderLine(h, "Content-Type"))
     h += "\r\nContent-Type: application/x-www-form-urlencoded";
-  if (cookieText && !cookieText->empty()) {
-    h += FindText(*cookieText, "Cookie:") > 0 ? "\r\n" : "\r\nCookie: ";
-    h += *cookieText;
+  const std::string cookies = cookieText ? SendableCookies(*cookieText) : std::string();
+  if (!cookies.empty()) {
+    // The cookie text is one line; "a=Cookie:1" is a cookie, not a named line.
+    h += cookies.starts_with("Cookie:") ? "\r\n" : "\r\nCookie: ";
+    h += cookies;
   }
   return h;
 }
 
-std::string CookiesFromHeaderBlock(std::string_view headerBlock) {
-  std::string cookies;
-  for (const std::string& line : SplitText(headerBlock, "\r\n")) {
-    if (TextBefore(line, ": ") != "Set-Cookie") continue;
-    const std::string item = FindText(line, ";") < 0 ? TrimText(ReplaceText(line, "Set-Cookie:", ""))
-                                                     : TrimText(TextBetween(line, "Set-Cookie:", ";"));
-    cookies += item + "; ";
-  }
-  if (cookies.size() >= 2) cookies.resize(cookies.size() - 2);
-  return cookies;
+bool CookieOfHeaderLine(std::string_view line, std::string& item) {
+  if (TextBefore(line, ": ") != "Set-Cookie") return false;
+  std::string found = FindText(line, ";") < 0 ? TrimText(ReplaceText(line, "Set-Cookie:", ""))
+                                              : TrimText(TextBetween(line, "Set-Cookie:", ";"));
+  if (!IsSendableCookieItem(found)) return false;
+  item = std::move(found);
+  return true;
 }
 
 std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& options) try {
@@ -161,6 +191,7 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   // Zero would mean "wait for ever" to libcurl: out-of-range values take the defaults.
   const long connectTimeout = client.connectTimeoutSeconds > 0 ? client.connectTimeoutSeconds : defaults.connectTimeoutSeconds;
   const long noDataTimeout = client.noDataTimeoutSeconds > 0 ? client.noDataTimeoutSeconds : defaults.noDataTimeoutSeconds;
+  const long totalTimeout = client.totalTimeoutSeconds > 0 ? client.totalTimeoutSeconds : defaults.totalTimeoutSeconds;
 
   const int method = (options.method < kHttpGet || options.method > kHttpConnect) ? kHttpGet : options.method;
   const bool secure = LowerAsciiGbk(std::string_view(url).substr(0, 8)) == "https://";
@@ -209,6 +240,9 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   // Less than one byte a second over the whole period: no data, the request ends.
   set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L));
   set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, noDataTimeout));
+  // A server that keeps sending a byte now and then is never without data:
+  // the whole request, redirects included, has its own limit.
+  set(curl_easy_setopt(h, CURLOPT_TIMEOUT, totalTimeout));
   set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBody)));
   set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
@@ -252,14 +286,22 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   if (!ok) return {};
 
   const CURLcode result = curl_easy_perform(h);
-  // No answer at all, one over a limit, or a redirect that may not be
-  // followed (to another scheme than allowed, or one too many): the request
-  // failed, and the caller's texts stay as they were.
-  if (transfer.headerBlock.empty() || transfer.overLimit || result == CURLE_FILESIZE_EXCEEDED ||
-      result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_TOO_MANY_REDIRECTS)
+  // An answer came when the header block libcurl ended on arrived whole and
+  // is the final answer's. After a failure the latest block may instead be a
+  // redirect's that libcurl went on from (its target refused the connection
+  // or never answered): then there are no more answers than redirects followed.
+  long redirectsFollowed = 0;
+  curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirectsFollowed);
+  const bool answered = transfer.headerBlockWhole && !transfer.interim && transfer.answers > redirectsFollowed;
+  // No answer, one over a limit, or a redirect that may not be followed (to
+  // another scheme than allowed, or one too many): the request failed, and
+  // the caller's texts stay as they were.
+  if (!answered || transfer.overLimit || result == CURLE_FILESIZE_EXCEEDED || result == CURLE_UNSUPPORTED_PROTOCOL ||
+      result == CURLE_TOO_MANY_REDIRECTS)
     return {};
 
-  std::string cookies = CookiesFromHeaderBlock(transfer.headerBlock);
+  std::string cookies = std::move(transfer.cookies);
+  if (cookies.size() >= 2) cookies.resize(cookies.size() - 2);  // the last "; "
   if (options.mergeCookies && options.cookieText) MergeCookies(*options.cookieText, cookies);
   if (options.responseCookies) *options.responseCookies = cookies;
   if (options.responseHeaders) *options.responseHeaders = transfer.headerBlock;

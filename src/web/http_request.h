@@ -50,9 +50,10 @@ struct HttpRequestOptions {
 };
 
 // Returns the answer body exactly as received. Empty when no answer came
-// (bad URL, connection or TLS failure, time-out before an answer), or when
-// the body is over the size cap; the out texts and cookieText are then left
-// as they were. An answer cut short returns what was read.
+// (bad URL, connection or TLS failure, time-out before an answer's whole
+// header block, for the URL or for the target of a redirect), or when the
+// body is over the size cap; the out texts and cookieText are then left as
+// they were. An answer cut short returns what was read.
 std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& options = {});
 
 // The rules SendHttpRequest applies, each on its own for tests.
@@ -61,16 +62,22 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
 // out of range gives "GET".
 const char* HttpMethodVerb(int method);
 
-// The user agent a header text asks for, else kDefaultUserAgent.
+// The user agent a header text asks for, else kDefaultUserAgent: a line
+// starting with "User-Agent:" in any case names one.
 std::string UserAgentFor(std::string_view headers);
 
 // The header text completed with Accept, Referer, Accept-Language, the form
-// Content-Type of a POST and the cookie line, each only when missing (plain
-// searches that respect case). cookieText null means not given.
+// Content-Type of a POST and the cookie line, each only when no line starts
+// with its name and a colon (the name's case must match). cookieText null
+// means not given; only its sendable items go out (SendableCookies), and a
+// cookie text that starts with "Cookie:" is its own line.
 std::string CompleteRequestHeaders(std::string_view url, int method, std::string_view headers,
                                    const std::string* cookieText);
 
-// The "name=value" items of the block's "Set-Cookie" lines, joined by "; ".
-std::string CookiesFromHeaderBlock(std::string_view headerBlock);
+// One header line of an answer (without its line end), as libcurl hands it
+// over: when it is a "Set-Cookie" line (the text before its first ": " is
+// exactly that) whose "name=value" item is sendable (IsSendableCookieItem),
+// the item goes to item and the result is true.
+bool CookieOfHeaderLine(std::string_view line, std::string& item);
 
 }  // namespace vk

@@ -1,9 +1,14 @@
 // velkarin-cli filter: segments in (file or standard input, UTF-8 or GBK),
 // plate rows out (UTF-8 lines or a GBK plate file), options and their errors.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <sstream>
 
@@ -11,6 +16,8 @@
 #include "cli/command_line.h"
 #include "core/lists_test_support.h"
 #include "platform/posix/files.h"
+
+extern char** environ;
 
 namespace vk::cli {
 namespace {
@@ -134,6 +141,45 @@ TEST(CliProgram, FiltersWhatItIsPipedAndExitsWithZero) {
   while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_EQ(out, Rows({{"京D126A9", "2019-05-23"}}));
+}
+
+TEST(CliProgram, AnOutputNobodyReadsIsAFailureNotADeathBySignal) {
+  test::ScratchFolder folder;
+  const std::string segments = folder.File("segments.txt");
+  ASSERT_TRUE(WriteWholeFile(segments, "D123A0 ~\t2019-05-23\n"));
+  // A pipe whose reading end is closed before the program starts: its first
+  // write of a row already finds nobody reading.
+  int output[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  close(output[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, segments.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  // The test's own runner may ignore or block SIGPIPE; the program must not
+  // rely on that.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t pipeSignal, none;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char* argv[] = {const_cast<char*>(VELKARIN_CLI), const_cast<char*>("filter"), const_cast<char*>("--include"),
+                  const_cast<char*>("69"), nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, VELKARIN_CLI, &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(output[1]);
+  ASSERT_EQ(spawned, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
 }
 
 }  // namespace

@@ -208,9 +208,23 @@ TEST(JsonDocument, DeepNestingIsRefusedNotFollowedIntoACrash) {
   EXPECT_EQ(doc.GetText("s").size(), 200'001u);
 }
 
+TEST(JsonDocument, TextsUpTo8MiBAreAcceptedAndLongerOnesNot) {
+  // The parsed value takes many times the text's size in memory: the bound
+  // keeps a hostile answer from costing gigabytes.
+  constexpr std::size_t kBound = std::size_t{8} << 20;
+  JsonDocument doc;
+  auto stringOf = [](std::size_t textBytes) { return "\"" + std::string(textBytes - 2, 'x') + "\""; };
+  EXPECT_TRUE(doc.Parse(stringOf(kBound)));
+  EXPECT_EQ(doc.TypeOf(), kJsonString);
+  EXPECT_FALSE(doc.Parse(stringOf(kBound + 1)));
+  EXPECT_TRUE(doc.HoldsNothing());
+  // Spaces count too: a valid text padded past the bound is refused.
+  EXPECT_TRUE(doc.Parse("[1]" + std::string(kBound - 3, ' ')));
+  EXPECT_FALSE(doc.Parse("[1]" + std::string(kBound - 2, ' ')));
+}
+
 TEST(JsonDocument, HugeAndOddInputIsRefusedQuietly) {
   JsonDocument doc;
-  EXPECT_FALSE(doc.Parse(std::string(JsonDocument::kMaxTextBytes + 1, ' ')));
   // Numbers beyond a double's range.
   EXPECT_FALSE(doc.Parse("[" + std::string(1'000'000, '1') + "]"));
   EXPECT_FALSE(doc.Parse("[1e999999]"));

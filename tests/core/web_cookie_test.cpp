@@ -66,6 +66,20 @@ TEST(CookieValue, TakesTheTextAfterTheLastEqualsSignOrUpToAColon) {
   EXPECT_EQ(CookieValue("t=", "t"), "");
 }
 
+TEST(SendableCookies, DropsTheItemsHoldingALineBreakOrNulAndKeepsTheRestAsWritten) {
+  using namespace std::string_literals;
+  const std::string cases[][2] = {
+      {"a=1; b=2", "a=1; b=2"},
+      {"a=1; b=2\r\nX-Injected: 1; c=3", "a=1; c=3"},
+      {"a=\r; b=2", " b=2"},
+      {"a=1;b=\0;c=3"s, "a=1;c=3"},
+      {"x=\n", ""},
+      // ";" after a byte that would begin a GBK character still ends the item.
+      {"a=caf\xE9;b=\r", "a=caf\xE9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SendableCookies(c[0]), c[1]) << c[0];
+}
+
 class CookieStoreTest : public ::testing::Test {
  protected:
   std::int64_t now = 1'700'000'000;

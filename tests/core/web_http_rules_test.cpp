@@ -31,6 +31,12 @@ TEST(UserAgentFor, ALineWrittenInAnotherCaseFallsBackToTheTextAfterTheFirstColon
   EXPECT_EQ(UserAgentFor("User-Agent:"), "");
 }
 
+TEST(UserAgentFor, ANameInsideAnotherNameIsNoUserAgentLine) {
+  EXPECT_EQ(UserAgentFor("X-User-Agent: u"), kDefaultUserAgent);
+  EXPECT_EQ(UserAgentFor("X-Note: User-Agent: u"), kDefaultUserAgent);
+  EXPECT_EQ(UserAgentFor("X-User-Agent: u\r\nUser-Agent: mine"), "u") << "the extraction itself is unchanged";
+}
+
 TEST(CompleteRequestHeaders, EmptyHeadersOfAGet) {
   EXPECT_EQ(CompleteRequestHeaders("http://i.test/GetText.php", kHttpGet, "", nullptr),
             "Accept: */*\r\nReferer: http://i.test/GetText.php\r\nAccept-Language: zh-cn");
@@ -62,6 +68,38 @@ TEST(CompleteRequestHeaders, EachLineOnlyWhenMissingWithTestsThatRespectCase) {
   EXPECT_EQ(CompleteRequestHeaders("u", kHttpPut, "", nullptr), "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn");
 }
 
+TEST(CompleteRequestHeaders, ANameCountsOnlyAtTheStartOfALine) {
+  const char* cases[][2] = {
+      {"X-Accept: 1", "X-Accept: 1\r\nAccept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\n"
+                      "Content-Type: application/x-www-form-urlencoded"},
+      {"X-Referer: r\r\nX-Accept-Language: en\r\nX-Content-Type: t",
+       "X-Referer: r\r\nX-Accept-Language: en\r\nX-Content-Type: t\r\nAccept: */*\r\nReferer: u\r\n"
+       "Accept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded"},
+      {"X-Note: Accept: a, Referer: r", "X-Note: Accept: a, Referer: r\r\nAccept: */*\r\nReferer: u\r\n"
+                                        "Accept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded"},
+      // A line end after a byte that would begin a GBK character still ends the line.
+      {"X-Name: caf\xE9\r\nAccept: a\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: c",
+       "X-Name: caf\xE9\r\nAccept: a\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: c"},
+      {"Accept:\r\nX-A: 1", "Accept:\r\nX-A: 1\r\nReferer: u\r\nAccept-Language: zh-cn\r\n"
+                            "Content-Type: application/x-www-form-urlencoded"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompleteRequestHeaders("u", kHttpPost, c[0], nullptr), c[1]) << c[0];
+}
+
+TEST(CompleteRequestHeaders, TheCookieLineLeavesOutItemsWithALineBreakOrNul) {
+  using namespace std::string_literals;
+  const std::string cases[][2] = {
+      {"a=1; b=2\r\nX-Injected: 1; c=3", "Cookie: a=1; c=3"},
+      {"a=1;b=\r;c=\n;d=\0;e=5"s, "Cookie: a=1;e=5"},
+      {"Cookie: a=1\r\nX-Injected: 1", ""},
+      {"x=\n", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn" + (c[1].empty() ? "" : "\r\n" + c[1]);
+    EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &c[0]), expected) << c[0];
+  }
+}
+
 TEST(CompleteRequestHeaders, CookieLines) {
   const std::string empty, plain = "a=1", withName = "Cookie: a=1";
   EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &empty), "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn");
@@ -69,18 +107,41 @@ TEST(CompleteRequestHeaders, CookieLines) {
             "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\nCookie: a=1");
   EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &withName),
             "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\nCookie: a=1");
+  // Only at its start does "Cookie:" name the line.
+  const std::string inValue = "a=Cookie:1";
+  EXPECT_EQ(CompleteRequestHeaders("u", kHttpGet, "", &inValue),
+            "Accept: */*\r\nReferer: u\r\nAccept-Language: zh-cn\r\nCookie: a=Cookie:1");
 }
 
-TEST(CookiesFromHeaderBlock, TwoSetCookieLinesWithAndWithoutAttributes) {
-  EXPECT_EQ(CookiesFromHeaderBlock("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nContent-Type: text/plain\r\n"
-                                   "Set-Cookie: b=2\r\n\r\n"),
-            "a=1; b=2");
-}
-
-TEST(CookiesFromHeaderBlock, OnlyLinesNamedExactlySetCookie) {
-  EXPECT_EQ(CookiesFromHeaderBlock("HTTP/1.1 200 OK\r\nset-cookie: a=1\r\nSet-Cookie2: b=2\r\nX: Set-Cookie: c=3\r\n"), "");
-  EXPECT_EQ(CookiesFromHeaderBlock(""), "");
-  EXPECT_EQ(CookiesFromHeaderBlock("HTTP/1.1 200 OK\r\nSet-Cookie:  JSESSIONID=x==; HttpOnly\r\n"), "JSESSIONID=x==");
+TEST(CookieOfHeaderLine, TheItemOfALineNamedExactlySetCookie) {
+  struct Case {
+    const char* line;
+    bool isCookie;
+    const char* item;
+  };
+  const Case cases[] = {
+      {"Set-Cookie: a=1; Path=/", true, "a=1"},
+      // An item with a line break would go out inside the next Cookie line.
+      {"Set-Cookie: a=1\rX-Injected: 1", false, ""},
+      {"Set-Cookie: a=1\rX-Injected: 1; Path=/", false, ""},
+      {"Set-Cookie: b=2", true, "b=2"},
+      {"Set-Cookie:  JSESSIONID=x==; HttpOnly", true, "JSESSIONID=x=="},
+      {"Set-Cookie: a=caf\xE9", true, "a=caf\xE9"},
+      {"set-cookie: a=1", false, ""},
+      {"Set-Cookie2: b=2", false, ""},
+      {"X: Set-Cookie: c=3", false, ""},
+      {"HTTP/1.1 200 OK", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string item;
+    EXPECT_EQ(CookieOfHeaderLine(c.line, item), c.isCookie) << c.line;
+    EXPECT_EQ(item, c.item) << c.line;
+  }
+  using namespace std::string_literals;
+  std::string item = "before";
+  EXPECT_FALSE(CookieOfHeaderLine("Set-Cookie: a=1\0X"s, item));
+  EXPECT_EQ(item, "before");
 }
 
 }  // namespace

@@ -121,6 +121,39 @@ TEST_F(HttpEngineTest, TestsRespectCaseSoALowerCaseAcceptLineGetsTheDefaultToo) 
                       "Accept-Language: zh-cn\r\n\r\n");
 }
 
+TEST_F(HttpEngineTest, OnlyANameAtALineStartCountsAndNothingIsAddedBesideTheCompletedBlock) {
+  // After Host come the user agent, exactly the completed header text and
+  // Content-Length: libcurl adds no Accept or User-Agent of its own.
+  const std::string url = Url("/probe/echo");
+  struct Case {
+    const char* what;
+    int method;
+    std::string headers;
+    std::string cookies;
+    std::string linesSent;  // after Host, up to the blank line
+  };
+  const Case cases[] = {
+      {"names inside other names", kHttpPost,
+       "X-Accept: 1\r\nX-Referer: r\r\nX-Accept-Language: en\r\nX-Content-Type: t\r\nX-User-Agent: u", "",
+       std::string(kUserAgentLine) + "X-Accept: 1\r\nX-Referer: r\r\nX-Accept-Language: en\r\nX-Content-Type: t\r\n"
+           "X-User-Agent: u\r\nAccept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n"},
+      {"names inside values", kHttpGet, "X-Note: Accept: no, Referer: no", "a=Cookie:1",
+       std::string(kUserAgentLine) + "X-Note: Accept: no, Referer: no\r\nAccept: */*\r\nReferer: " + url +
+           "\r\nAccept-Language: zh-cn\r\nCookie: a=Cookie:1\r\n"},
+      {"a line after a value ending in a GBK lead byte", kHttpGet, "X-Name: caf\xE9\r\nAccept: text/html", "",
+       std::string(kUserAgentLine) + "X-Name: caf\xE9\r\nAccept: text/html\r\nReferer: " + url +
+           "\r\nAccept-Language: zh-cn\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string cookies = c.cookies;
+    const std::string seen = SendHttpRequest(
+        url, {.method = c.method, .body = "n=1", .cookieText = c.cookies.empty() ? nullptr : &cookies, .headers = c.headers});
+    const std::string requestLine = std::string(HttpMethodVerb(c.method)) + " /probe/echo HTTP/1.1\r\n";
+    EXPECT_EQ(seen, requestLine + HostLine() + c.linesSent + "\r\n" + (c.method == kHttpPost ? "n=1" : "")) << c.what;
+  }
+}
+
 TEST_F(HttpEngineTest, AUserAgentLineOfTheCallerIsTheOnlyOneSent) {
   const std::string url = Url("/probe/echo");
   const std::string seen = SendHttpRequest(url, {.headers = "User-Agent: Probe/1.0\r\nX-A: 1"});
@@ -197,6 +230,25 @@ TEST_F(HttpEngineTest, AnEmptyCookieTextSendsNoCookieLineAndBecomesTheAnswerCook
   EXPECT_EQ(cookies, "s=9");
 }
 
+TEST_F(HttpEngineTest, ASetCookieLineAfterAValueEndingInANonAsciiByteKeepsItsCookie) {
+  // 0xE9 would begin a two-byte GBK character: the line end after it must
+  // still end the line.
+  std::string answerCookies, headers;
+  SendHttpRequest(Url("/probe/set-cookie?c=a%3Dcaf%E9&c=b%3D2&c=c%3D3%3B%20Path%3D%2F"),
+                  {.responseCookies = &answerCookies, .responseHeaders = &headers});
+  EXPECT_EQ(answerCookies, "a=caf\xE9; b=2; c=3");
+  EXPECT_NE(headers.find("\r\nSet-Cookie: a=caf\xE9\r\nSet-Cookie: b=2\r\nSet-Cookie: c=3; Path=/\r\n"), std::string::npos)
+      << headers;
+}
+
+TEST_F(HttpEngineTest, CookieItemsHoldingALineBreakOrNulNeverReachTheServer) {
+  using namespace std::string_literals;
+  std::string cookies = "a=1; b=2\r\nX-Injected: 1; c=3; d=4\0\r\nX-Nul: 1; e=5\rX-Cr: 1; f=6\nX-Lf: 1; g=7"s;
+  const std::string seen = SendHttpRequest(Url("/probe/echo"), {.cookieText = &cookies});
+  EXPECT_TRUE(seen.ends_with("\r\nAccept-Language: zh-cn\r\nCookie: a=1; c=3; g=7\r\n\r\n")) << seen;
+  EXPECT_EQ(seen.find("X-"), std::string::npos) << seen;
+}
+
 // Redirects.
 
 TEST_F(HttpEngineTest, RedirectsAreFollowedWithTheCookieText) {
@@ -264,6 +316,30 @@ TEST_F(HttpEngineTest, NoServerGivesAnEmptyBodyAndLeavesTheTextsAlone) {
   EXPECT_EQ(SendHttpRequest(""), "");
 }
 
+TEST_F(HttpEngineTest, AFailureAfterAFollowedRedirectLeavesTheTextsAsTheyWere) {
+  auto gone = std::make_unique<ServiceProcess>(std::vector<std::string>{});
+  ASSERT_TRUE(gone->Started());
+  const std::string refusing = gone->BaseUrl() + "/GetText.php";
+  gone.reset();  // nothing listens on that port any more
+  const HttpClientSettings quick{.noDataTimeoutSeconds = 2};
+  struct Case {
+    const char* what;
+    std::string target;
+  };
+  const Case cases[] = {{"the target refuses the connection", refusing}, {"the target never answers", Url("/probe/hang")}};
+  for (const Case& c : cases) {
+    // The redirect sets a cookie; only a final answer may hand one over.
+    std::string cookies = "k=v", answerCookies = "before", headers = "before";
+    const std::string body = SendHttpRequest(Url("/probe/redirect?c=w%3D1&to=" + UrlEncode(c.target, true)),
+                                             {.cookieText = &cookies, .responseCookies = &answerCookies,
+                                              .responseHeaders = &headers, .client = &quick});
+    EXPECT_EQ(body, "") << c.what;
+    EXPECT_EQ(cookies, "k=v") << c.what;
+    EXPECT_EQ(answerCookies, "before") << c.what;
+    EXPECT_EQ(headers, "before") << c.what;
+  }
+}
+
 TEST_F(HttpEngineTest, AnAnswerCutShortGivesWhatArrived) {
   ServiceProcess cutting({"--fault", "/GetText.php=cut"});
   ASSERT_TRUE(cutting.Started());
@@ -281,6 +357,24 @@ TEST_F(HttpEngineTest, AServerThatNeverAnswersEndsWithinTheNoDataTimeOut) {
   EXPECT_GE(took, 1.5);
   EXPECT_LT(took, 8.0);
   EXPECT_EQ(headers, "before");
+}
+
+TEST_F(HttpEngineTest, ADrippingServerEndsWithinTheTotalTime) {
+  // A byte a second for half a minute: never quiet long enough for the
+  // no-data time-out.
+  ServiceProcess dripping({"--fault", "/GetText.php=drip", "--hang-seconds", "30"});
+  ASSERT_TRUE(dripping.Started()) << dripping.Output();
+  const HttpClientSettings quick{.noDataTimeoutSeconds = 30, .totalTimeoutSeconds = 2};
+  const auto start = Clock::now();
+  std::string headers;
+  const std::string body = SendHttpRequest(dripping.BaseUrl() + "/GetText.php", {.responseHeaders = &headers, .client = &quick});
+  const double took = SecondsSince(start);
+  EXPECT_GE(took, 1.5);
+  EXPECT_LT(took, 8.0);
+  // Like an answer cut short: what arrived.
+  EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n")) << headers;
+  EXPECT_LT(body.size(), 30u);
+  EXPECT_EQ(body, std::string(body.size(), '.'));
 }
 
 TEST_F(HttpEngineTest, AConnectionThatIsNeverAcceptedEndsWithinTheConnectTimeOut) {

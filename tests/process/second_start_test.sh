@@ -2,6 +2,9 @@
 # Two real copies of the program on one display: the second shows
 # "请勿重复打开！" titled "友情提醒:", opens no main window, and ends with exit
 # code 0 once the notice is answered; the first keeps running untouched.
+# While its notice is up, the second copy also shows that the program ignores
+# SIGPIPE from the start of main: it never starts the web engine, which would
+# otherwise be the first to ignore it.
 # Needs a display (the test command provides Xvfb) and xdotool.
 set -u
 home=$(mktemp -d)
@@ -26,6 +29,8 @@ timeout 60 xdotool search --sync --onlyvisible --name '^Velkarin查号软件$' >
 second=$!
 notice=$(timeout 60 xdotool search --sync --onlyvisible --name '^友情提醒:$' | head -n 1)
 [[ -n $notice ]] || fail "second copy showed no notice"
+ignored=$(awk '/^SigIgn:/ {print $2}' "/proc/$second/status")
+(( (16#$ignored >> 12) & 1 )) || fail "the second copy does not ignore SIGPIPE (ignored signals: $ignored)"
 windows=$(xdotool search --onlyvisible --name '^Velkarin查号软件$' | wc -l)
 [[ $windows -eq 1 ]] || fail "expected one main window, saw $windows"
 # No window manager runs here: give the notice the keyboard directly.

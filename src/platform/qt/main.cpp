@@ -8,12 +8,16 @@
 #include <memory>
 
 #include "app/single_instance_guard.h"
+#include "platform/posix/broken_pipe.h"
 #include "platform/posix/settings_file.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "platform/qt/quit_on_signal.h"
 
 int main(int argc, char* argv[]) {
+  // Before anything can write: the web engine would ignore SIGPIPE only once
+  // it runs, and libcurl (asked for no signals) leaves it alone.
+  vk::IgnoreBrokenPipeSignal();
   vk::ConfigureBrowserEngine();
   // On the heap, so the browser engine can be shut down (with the
   // application) before the process ends without running destructors.
