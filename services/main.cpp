@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "demo_portal.h"
 #include "info_server.h"
 #include "probe_routes.h"
 #include "stand_in.h"
@@ -22,7 +23,9 @@ namespace {
 
 using vk::services::ServiceModule;
 
-std::vector<ServiceModule> Modules() { return {vk::services::InfoServerModule(), vk::services::ProbeModule()}; }
+std::vector<ServiceModule> Modules() {
+  return {vk::services::InfoServerModule(), vk::services::ProbeModule(), vk::services::DemoPortalModule()};
+}
 
 }  // namespace
 
