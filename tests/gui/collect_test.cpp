@@ -3,6 +3,7 @@
 // list the window shows, and the overdue collection logs its end and saves
 // the day's file in the test's own data folder.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -108,5 +109,10 @@ class CollectTest : public QObject {
   }
 };
 
-QTEST_MAIN(CollectTest)
+int main(int argc, char* argv[]) {
+  vk::ConfigureBrowserEngine();
+  QApplication application(argc, argv);
+  CollectTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "collect_test.moc"
