@@ -25,6 +25,7 @@ struct PortalState {
   int segmentCount = 43;
   int overdueCount = 57;
   int failPage = 0;  // this page of either endpoint answers an error page; 0: none
+  int busyPage = 0;  // this page answers JSON without a "content" array; 0: none
   std::mutex mutex;
   std::set<std::string> sessions;
   std::vector<std::string> recorded;  // raw requests to the two endpoints, in order
@@ -177,7 +178,8 @@ nlohmann::ordered_json OverdueAnswer(const PortalState& state, std::map<std::str
 using Answer = nlohmann::ordered_json (*)(const PortalState&, std::map<std::string, std::string>&, int);
 
 // One of the JSON endpoints: recorded, then a sign-in page without a
-// session, the error page for --portal-fail-page, else the page asked for.
+// session, the error page for --portal-fail-page, a JSON answer without data
+// for --portal-busy-page, else the page asked for.
 // Every answer moves the cookie "pageMark"; the first page deletes "route".
 void AddEndpoint(StandIn& standIn, const std::shared_ptr<PortalState>& state, const std::string& path, Answer answer) {
   standIn.Post(path, [state, answer](const httplib::Request& req, httplib::Response& res) {
@@ -196,6 +198,10 @@ void AddEndpoint(StandIn& standIn, const std::shared_ptr<PortalState>& state, co
       res.set_content(Page("502 Bad Gateway", "<h1>系统繁忙，请稍后再试</h1>\n"), kHtml);
       return;
     }
+    if (state->busyPage != 0 && page == state->busyPage) {
+      res.set_content(R"({"code":500,"message":"系统繁忙，请稍后再试","data":null})", "application/json;charset=UTF-8");
+      return;
+    }
     res.set_header("Set-Cookie", "pageMark=" + std::to_string(page) + "; Path=/");
     if (page == 1) res.set_header("Set-Cookie", "route=deleted; Path=/; Max-Age=0");
     res.set_content(answer(*state, form, page).dump(), "application/json;charset=UTF-8");
@@ -208,6 +214,7 @@ void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
   state->segmentCount = static_cast<int>(options.Number("portal-segments", 43));
   state->overdueCount = static_cast<int>(options.Number("portal-overdue", 57));
   state->failPage = static_cast<int>(options.Number("portal-fail-page", 0));
+  state->busyPage = static_cast<int>(options.Number("portal-busy-page", 0));
 
   standIn.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/views/vehxhhdpub.html"); });
   standIn.Get("/login.html", [](const httplib::Request&, httplib::Response& res) {
@@ -255,6 +262,8 @@ ServiceModule DemoPortalModule() {
           {"portal-overdue", "N", "overdue plates per office and kind (default 57)", false, true, 0, 1000000},
           {"portal-fail-page", "N", "this page of either endpoint answers an HTML error page (default 0: none)", false,
            true, 0, 1000000},
+          {"portal-busy-page", "N", "this page answers JSON without data (\"系统繁忙\"; default 0: none)", false, true, 0,
+           1000000},
       },
       AddRoutes,
   };

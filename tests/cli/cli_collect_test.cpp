@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "fakes/scratch_folder.h"
 #include "integration/service_process.h"
+#include "integration/test_certificates.h"
 #include "platform/posix/files.h"
 #include "text/text_routines.h"
 #include "web/http_request.h"
@@ -120,6 +121,32 @@ TEST(CliCollect, OverdueCutShortFailsAndWritesNoFile) {
   EXPECT_EQ(Lines(run.out).size(), 20u) << "the entries of page 1 are still printed";
   EXPECT_NE(run.err.find("逾期数据不完整"), std::string::npos) << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(dataDir));
+}
+
+TEST(CliCollect, AnHttpsPortalIsTrustedThroughTheGivenAuthorityOnly) {
+  test::TestCertificates pki;
+  ASSERT_TRUE(pki.ok);
+  ServiceProcess portal({"--portal-segments", "3", "--tls-cert", pki.serverCertFile, "--tls-key", pki.serverKeyFile});
+  ASSERT_TRUE(portal.Started()) << portal.Output();
+  ASSERT_TRUE(portal.BaseUrl().starts_with("https://"));
+  test::ScratchFolder folder("velkarin-cli");
+  std::string cookies;
+  HttpClientSettings client;
+  client.caFile = pki.caFile;
+  SendHttpRequest(portal.BaseUrl() + "/m/login?username=demo",
+                  {.cookieText = &cookies, .noRedirect = true, .client = &client});
+  ASSERT_NE(cookies.find("JSESSIONID="), std::string::npos);
+  WriteWholeFile(folder.File("cookies.txt"), cookies);
+  std::vector<std::string> args = {"segments", "--portal", portal.BaseUrl(), "--glbm", "440300", "--hpzl", "02",
+                                   "--start", "2026-11-01", "--end", "2026-11-30", "--cookie-file",
+                                   folder.File("cookies.txt")};
+  const CliRun untrusted = RunCli(args);
+  EXPECT_EQ(untrusted.status, kExitFailed) << "the test authority is not the system's";
+  EXPECT_EQ(untrusted.out, "");
+  args.insert(args.end(), {"--ca-file", pki.caFile});
+  const CliRun trusted = RunCli(args);
+  EXPECT_EQ(trusted.status, kExitOk) << trusted.err;
+  EXPECT_EQ(Lines(trusted.out).size(), 3u);
 }
 
 TEST(CliCollect, BadCommandLinesAreRefused) {

@@ -154,13 +154,16 @@ TEST(PortalCollection, OverdueFailuresSaveNothing) {
     std::vector<std::string> options;
     bool signIn;
     std::size_t entries;
+    int requests;
     const char* lastLine;
   };
   const Case cases[] = {
-      {"a failure after some entries keeps them for this run only", {"--portal-fail-page", "2"}, true, 20,
+      {"a failure after some entries keeps them for this run only", {"--portal-fail-page", "2"}, true, 20, 2,
        "逾期数据不完整：门户中途未正常应答，本次只取得20个逾期号牌，仅供本次运行使用，未保存到文件，请稍后重新采集"},
-      {"not signed in", {}, false, 0, "逾期获取失败！请确认是否设置正确!"},
-      {"no overdue plates", {"--portal-overdue", "0"}, true, 0, "逾期获取失败！请确认是否设置正确!"},
+      {"a JSON page without a content array ends the collection, incomplete", {"--portal-busy-page", "3"}, true, 40, 3,
+       "逾期数据不完整：门户中途未正常应答，本次只取得40个逾期号牌，仅供本次运行使用，未保存到文件，请稍后重新采集"},
+      {"not signed in", {}, false, 0, 1, "逾期获取失败！请确认是否设置正确!"},
+      {"no overdue plates", {"--portal-overdue", "0"}, true, 0, 1, "逾期获取失败！请确认是否设置正确!"},
   };
   for (const Case& c : cases) {
     ServiceProcess portal(c.options);
@@ -175,6 +178,7 @@ TEST(PortalCollection, OverdueFailuresSaveNothing) {
     const OverdueOutcome outcome = CollectOverduePlates(query, list, store, "440100", "52", log.Sink());
     EXPECT_EQ(outcome.entries, c.entries) << c.what;
     EXPECT_EQ(list.Size(), c.entries) << c.what;
+    EXPECT_EQ(RequestCount(portal), c.requests) << c.what;
     EXPECT_TRUE(files.files.empty()) << c.what;
     ASSERT_FALSE(log.lines.empty()) << c.what;
     EXPECT_EQ(log.lines.back(), Gbk(c.lastLine)) << c.what;
