@@ -8,6 +8,8 @@
 //
 // Usage: overdue_bench
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -77,7 +79,10 @@ int main() {
     }
   });
 
-  std::printf("fill %zu entries in pages of %zu: %.1f ms\n", kEntries, kPageSize, fill);
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("fill %zu entries in pages of %zu: %.1f ms (peak memory of the process %.0f MiB)\n", kEntries,
+              kPageSize, fill, usage.ru_maxrss / 1024.0);
   std::printf("IsOverdue of %zu plates against %zu entries: %.2f ms (%.3f us per plate), %zu overdue\n", kPlates,
               kEntries, indexed, indexed * 1000 / kPlates, found);
   std::printf("entry by entry, the first %zu plates: %.0f ms (%.1f us per plate), %zu overdue, %zu answers differ\n",
