@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "demo_portal.h"
 #include "info_server.h"
 #include "probe_routes.h"
 #include "session_probe.h"
@@ -23,7 +24,10 @@ namespace {
 
 using vk::services::ServiceModule;
 
-std::vector<ServiceModule> Modules() { return {vk::services::InfoServerModule(), vk::services::ProbeModule(), vk::services::SessionProbeModule()}; }
+std::vector<ServiceModule> Modules() {
+  return {vk::services::InfoServerModule(), vk::services::ProbeModule(), vk::services::SessionProbeModule(),
+          vk::services::DemoPortalModule()};
+}
 
 }  // namespace
 

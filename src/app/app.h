@@ -15,6 +15,7 @@
 #include "app/operation_log.h"
 #include "app/portal_list.h"
 #include "app/settings.h"
+#include "collect/overdue_list.h"
 #include "lists/list_layouts.h"
 #include "lists/list_model.h"
 #include "platform/clock_port.h"
@@ -69,6 +70,7 @@ class App {
   PortalList& Portals() { return portals_; }
   ListModel& Segments() { return segments_; }  // 超级列表框1
   ListModel& Plates() { return plates_; }      // 超级列表框3
+  OverdueList& Overdue() { return overdue_; }  // overdueList, filled by "采集逾期"
 
   // A notice of the main window: title "温馨提示：", owned by the main window.
   void ShowNotice(const std::string& text, int icon = kIconInformation) {
@@ -105,7 +107,13 @@ class App {
   BrowserPorts Browser() const { return browser_.Get(); }
   void SetBrowser(BrowserPorts browser) { browser_.Set(std::move(browser)); }
 
-  std::string DataFolder() { return System().RunDirectory() + "/data"; }
+  // The folder of the daily overdue files (and, by default, the browser
+  // profile): the run directory's "data" unless another was chosen.
+  std::string DataFolder() {
+    std::string chosen = dataFolder_.Get();
+    return chosen.empty() ? System().RunDirectory() + "/data" : chosen;
+  }
+  void SetDataFolder(std::string folder) { dataFolder_.Set(std::move(folder)); }
 
  private:
   AppPorts ports_;
@@ -118,7 +126,9 @@ class App {
   Guarded<HttpGetText> httpGet_;
   Guarded<std::shared_ptr<FileDialogPort>> fileDialog_;
   Guarded<BrowserPorts> browser_;
+  Guarded<std::string> dataFolder_;
   ListModel plates_{kPlateListLayout};
+  OverdueList overdue_;
 };
 
 }  // namespace vk

@@ -19,6 +19,7 @@ const char* const kDefaultPortalPrefixes[kRegionCount] = {
 
 const char* const kInfoServerKey = "infoServerUrl";
 const char* const kPortalHostsKey = "portalHosts";
+const char* const kDemoPortalKey = "demoPortalUrl";
 const char* const kConnectTimeoutKey = "httpConnectTimeoutSeconds";
 const char* const kNoDataTimeoutKey = "httpNoDataTimeoutSeconds";
 const char* const kTotalTimeoutKey = "httpTotalTimeoutSeconds";
@@ -129,6 +130,13 @@ SettingsReadResult ParseSettings(std::string_view jsonUtf8) {
       result.ignoredNotes.push_back(IgnoredNote(kInfoServerKey));
   }
 
+  if (auto it = doc.find(kDemoPortalKey); it != doc.end()) {
+    if (it->is_string() && (it->get_ref<const std::string&>().empty() || IsValidServerUrl(it->get_ref<const std::string&>())))
+      result.settings.demoPortalUrl = it->get<std::string>();
+    else
+      result.ignoredNotes.push_back(IgnoredNote(kDemoPortalKey));
+  }
+
   if (auto it = doc.find(kPortalHostsKey); it != doc.end()) {
     if (!it->is_array()) {
       result.ignoredNotes.push_back(IgnoredNote(kPortalHostsKey));
@@ -152,6 +160,7 @@ std::string SerializeSettings(const Settings& settings) {
   nlohmann::ordered_json doc;
   doc[kInfoServerKey] = settings.infoServerUrl;
   doc[kPortalHostsKey] = settings.portalHosts;
+  if (!settings.demoPortalUrl.empty()) doc[kDemoPortalKey] = settings.demoPortalUrl;
   doc[kConnectTimeoutKey] = settings.http.connectTimeoutSeconds;
   doc[kNoDataTimeoutKey] = settings.http.noDataTimeoutSeconds;
   doc[kTotalTimeoutKey] = settings.http.totalTimeoutSeconds;

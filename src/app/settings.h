@@ -18,6 +18,9 @@ struct Settings {
   std::string infoServerUrl;
   // Host names of the regional portals in region order (kRegionCount of them).
   std::vector<std::string> portalHosts;
+  // Scheme and host of one portal that every region opens instead of its own
+  // (the demo portal of velkarin-services, http allowed); empty = none.
+  std::string demoPortalUrl;
   // Time-outs, the answer size cap, an extra CA file and a proxy for every
   // HTTP request (keys httpConnectTimeoutSeconds, httpNoDataTimeoutSeconds,
   // httpTotalTimeoutSeconds, httpMaxBodyBytes, httpCaFile, httpProxy).

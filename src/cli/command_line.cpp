@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "cli/collect_command_line.h"
 #include "cli/filter_command_line.h"
 
 namespace vk::cli {
@@ -14,12 +15,16 @@ constexpr const char* kHelp =
     "\n"
     "用法 / Usage:\n"
     "  velkarin-cli filter [--region 地区] [--include 包含] [--exclude 不包含] [--out 文件] [号段文件]\n"
-    "  velkarin-cli filter --help\n"
+    "  velkarin-cli segments --portal 网址 --glbm 代码 --hpzl 代码 --start 日期 --end 日期 [--cookie-file 文件]\n"
+    "  velkarin-cli overdue --portal 网址 --glbm 代码 --hpzl 代码 [--cookie-file 文件] [--data-dir 目录]\n"
+    "  velkarin-cli 命令 --help\n"
     "  velkarin-cli --help\n"
     "\n"
     "命令 / Commands:\n"
     "  filter   把号段展开为候选号牌并按数字规则筛选\n"
-    "           expand released segments into candidate plates and filter them by digit patterns\n";
+    "           expand released segments into candidate plates and filter them by digit patterns\n"
+    "  segments 从已登录的地区门户采集投放号段 / collect released segments from a signed-in regional portal\n"
+    "  overdue  取得今天的逾期号牌 / load today's overdue plates (from the day's file or the portal)\n";
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
 
@@ -37,6 +42,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return kExitOk;
   }
   if (command == "filter") return RunFilterCommand(rest, in, out, err);
+  if (command == "segments") return RunSegmentsCommand(rest, out, err);
+  if (command == "overdue") return RunOverdueCommand(rest, out, err);
   err << "未知命令 / unknown command: " << command << "\n\n" << kHelp;
   return kExitUsage;
 }

@@ -10,7 +10,7 @@ namespace vk::cli {
 
 // Exit codes.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // a file could not be read or written
+inline constexpr int kExitFailed = 1;  // a file could not be read or written, or the portal stopped answering
 inline constexpr int kExitUsage = 2;   // the command line itself is wrong
 
 // args: everything after the program name.

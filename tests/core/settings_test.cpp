@@ -20,10 +20,13 @@ TEST(SettingsTest, WrittenSettingsReadBackTheSame) {
   Settings s = DefaultSettings();
   s.infoServerUrl = "https://info.example.com:8443";
   s.portalHosts[3] = "127.0.0.1:9000";
+  s.demoPortalUrl = "http://127.0.0.1:8090";
   SettingsReadResult back = ParseSettings(SerializeSettings(s));
   EXPECT_TRUE(back.ignoredNotes.empty());
   EXPECT_EQ(back.settings.infoServerUrl, s.infoServerUrl);
   EXPECT_EQ(back.settings.portalHosts, s.portalHosts);
+  EXPECT_EQ(back.settings.demoPortalUrl, s.demoPortalUrl);
+  EXPECT_EQ(SerializeSettings(DefaultSettings()).find("demoPortalUrl"), std::string::npos) << "written only when set";
 }
 
 TEST(SettingsTest, DamagedEntriesKeepTheirDefaultsAndAreNamed) {
@@ -36,6 +39,7 @@ TEST(SettingsTest, DamagedEntriesKeepTheirDefaultsAndAreNamed) {
       {R"({"infoServerUrl": 5})", {"infoServerUrl"}},
       {R"({"infoServerUrl": "ftp://x"})", {"infoServerUrl"}},
       {R"({"portalHosts": "bj"})", {"portalHosts"}},
+      {R"({"demoPortalUrl": "127.0.0.1:8090"})", {"demoPortalUrl"}},
       {R"({"portalHosts": ["ok.example", "bad host/", 7]})", {"portalHosts[1]", "portalHosts[2]"}},
       {R"({"somethingElse": true})", {}},
   };

@@ -58,6 +58,13 @@ TEST_F(LoaderTest, FillsRegionsPortalsAndOpeningLinesWithoutServer) {
   EXPECT_EQ(fake.app->Portals().UrlForRegion(53), "");
 }
 
+TEST_F(LoaderTest, ADemoPortalTakesThePlaceOfEveryRegionsPortal) {
+  fake.app->UpdateSettings([](Settings& s) { s.demoPortalUrl = "http://127.0.0.1:8090"; });
+  LoadReferenceLists(fake.app);
+  ASSERT_EQ(fake.app->Portals().Size(), 53u);
+  for (int i : {0, 40, 52}) EXPECT_EQ(fake.app->Portals().UrlForRegion(i), "http://127.0.0.1:8090") << i;
+}
+
 TEST_F(LoaderTest, AnnouncementAndLineCountComeFromTheInformationServer) {
   ServeInfo(Gbk("今日公告"), "3");
   fake.app->SetNoticeText(Gbk("通知"));

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include "app/data_folder.h"
 #include "app/main_window_events.h"
+#include "app/commands/collect_commands.h"
 #include "app/commands/open_region_portal.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
@@ -59,6 +61,7 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   windowPort_->Bind(window);
   logBox_->Bind(window);
   messages_->SetOwner(window);
+  ChooseAppDataFolder(*app_);
   browser_->Attach(window, browserStorage_.isEmpty() ? QString::fromStdString(app_->DataFolder() + "/browser")
                                                     : browserStorage_);
 
@@ -81,6 +84,12 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   WireListCommands(window, app_);
   QObject::connect(window->Button("按钮1"), &QPushButton::clicked, window, [weak] {
     if (auto app = weak.lock()) OpenRegionPortal(*app);
+  });
+  QObject::connect(window->Button("按钮3"), &QPushButton::clicked, window, [weak] {
+    if (auto app = weak.lock()) OnCollectSegmentsClicked(app);
+  });
+  QObject::connect(window->Button("按钮2"), &QPushButton::clicked, window, [weak] {
+    if (auto app = weak.lock()) OnCollectOverdueClicked(app);
   });
 
   window->show();
