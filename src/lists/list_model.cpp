@@ -147,14 +147,36 @@ void ListModel::SetAllValues(int value) {
 
 std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep) {
   Lock lock(mutex_);
-  // One pass that moves each kept row down over the dropped ones: linear,
-  // where deleting rows one by one from the vector would be quadratic.
+  // First keep decides on a copy of each row, and only what it dropped or
+  // rewrote is noted, so a keep that throws part way leaves the list exactly as
+  // it was and no observer hears of it. Then one pass moves each kept row down
+  // over the dropped ones, which cannot fail. Linear, and with no copy of the
+  // whole list: fresh memory for a million rows would cost more than the work.
+  std::vector<bool> drop;
+  std::vector<std::pair<std::size_t, ListRow>> rewritten;  // position, new content; by position
+  try {
+    drop.resize(rows_.size());
+    ListRow row;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      row = rows_[i];
+      if (!keep(row)) {
+        drop[i] = true;
+        continue;
+      }
+      row.id = rows_[i].id;  // a row keeps its identity whatever keep wrote
+      if (row != rows_[i]) rewritten.emplace_back(i, std::move(row));
+    }
+  } catch (...) {
+    // The caller's rule failed (or memory ran out): the failure stays here
+    // instead of unwinding through whoever asked, typically the window.
+    return 0;
+  }
   std::size_t kept = 0;
+  auto next = rewritten.begin();
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    const RowId id = rows_[i].id;
-    if (!keep(rows_[i])) continue;
-    rows_[i].id = id;  // a row keeps its identity whatever keep wrote
-    if (kept != i) rows_[kept] = std::move(rows_[i]);
+    if (drop[i]) continue;
+    if (next != rewritten.end() && next->first == i) rows_[kept] = std::move((next++)->second);
+    else if (kept != i) rows_[kept] = std::move(rows_[i]);
     ++kept;
   }
   const std::size_t dropped = rows_.size() - kept;

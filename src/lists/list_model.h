@@ -97,7 +97,9 @@ class ListModel {
   // Visits every row in order under the lock; `keep` may rewrite the row's
   // texts, check box, value and colours (not its id) and returns false to drop
   // it. Kept rows keep their order and are renumbered. Linear in the rows.
-  // Returns the number of rows dropped. keep must not call the list.
+  // Returns the number of rows dropped. keep must not call the list. When keep
+  // throws, the list stays exactly as it was, observers hear nothing and 0 is
+  // returned: nothing thrown reaches the caller.
   std::size_t RewriteRows(const std::function<bool(ListRow&)>& keep);
   void RemoveAllRows();
 

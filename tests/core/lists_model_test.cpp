@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 #include "text/text_routines.h"
@@ -140,6 +141,41 @@ TEST(ListModel, ObserversHearAppendsChangesAndRemovalsWithTheirPositions) {
   EXPECT_EQ(changes[3].kind, Kind::Appended);
   EXPECT_EQ(changes[3].first, 2u);
   EXPECT_EQ(plates.Shape().generation, changes[2].generation);
+}
+
+// A rewrite whose keep throws part way (after rewriting and dropping rows
+// before it) leaves the list exactly as it was and tells no one.
+TEST(ListModel, ARewriteThatThrowsLeavesTheListAsItWasAndDoesNotThrow) {
+  ListModel plates(kPlateListLayout);
+  const RowId first = plates.AppendRows({PlateRow("A", "a", true), PlateRow("B", "b", false, kAvailable),
+                                         PlateRow("C", "c", true), PlateRow("D", "d")});
+  plates.SetCellColour(first + 3, kPlateNumberColumn, kBlack, kGreen, true);
+  auto snapshot = [&plates] {
+    std::vector<ListRow> rows;
+    plates.ForEachRow([&rows](const ListRow& row) { rows.push_back(row); });
+    return rows;
+  };
+  const std::vector<ListRow> before = snapshot();
+  const ListShape shapeBefore = plates.Shape();
+  test::ListWatcher watcher(plates);
+
+  std::size_t dropped = 99;
+  EXPECT_NO_THROW(dropped = plates.RewriteRows([](ListRow& row) {
+    if (row.texts[kPlateNumberColumn] == "D") throw std::out_of_range("keep failed");
+    row.texts[kNoteColumn] = "rewritten";
+    row.checked = !row.checked;
+    return row.texts[kPlateNumberColumn] != "A";  // A is dropped before the throw
+  }));
+
+  EXPECT_EQ(dropped, 0u);
+  EXPECT_TRUE(snapshot() == before);
+  EXPECT_EQ(plates.Shape().generation, shapeBefore.generation);
+  EXPECT_EQ(plates.PaintColours(3, kPlateNumberColumn), (CellColour{kBlack, kGreen}));
+  EXPECT_TRUE(watcher.Changes().empty());
+  // The list still works: the next rewrite goes through.
+  EXPECT_EQ(plates.RewriteRows([](ListRow& row) { return !row.checked; }), 2u);
+  EXPECT_EQ(ColumnTexts(plates, kPlateNumberColumn), (std::vector<std::string>{"B", "D"}));
+  EXPECT_EQ(ColumnTexts(plates, kRowNumberColumn), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST(ListModel, AReservationIsHeldByOneJobAtATime) {
