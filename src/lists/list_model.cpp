@@ -127,6 +127,14 @@ bool ListModel::SetValue(RowId id, int value) {
   return ChangeRow(id, [value](ListRow& row) { row.value = value; });
 }
 
+bool ListModel::SetCheckedAt(std::size_t index, std::uint64_t expectedGeneration, bool checked) {
+  Lock lock(mutex_);
+  if (generation_ != expectedGeneration || index >= rows_.size()) return false;
+  rows_[index].checked = checked;
+  NotifyRow(index);
+  return true;
+}
+
 void ListModel::SetAllChecked(bool checked) {
   Lock lock(mutex_);
   for (ListRow& row : rows_) row.checked = checked;

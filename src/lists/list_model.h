@@ -88,6 +88,11 @@ class ListModel {
   bool SetText(RowId id, int column, std::string text);
   bool SetChecked(RowId id, bool checked);
   bool SetValue(RowId id, int value);
+  // The window's tick on the row at index as its view last showed the list:
+  // set only while the list's generation is still expectedGeneration (no rows
+  // went away since, so index still names the row the user saw), checked and
+  // set in one step. False when stale or out of range.
+  bool SetCheckedAt(std::size_t index, std::uint64_t expectedGeneration, bool checked);
 
   // Writing every row.
   void SetAllChecked(bool checked);

@@ -178,6 +178,38 @@ TEST(ListModel, ARewriteThatThrowsLeavesTheListAsItWasAndDoesNotThrow) {
   EXPECT_EQ(ColumnTexts(plates, kRowNumberColumn), (std::vector<std::string>{"1", "2"}));
 }
 
+// The window ticks by position, as its view last showed the list. Once rows
+// went away (a worker emptied and refilled the list, or deleted rows) that
+// position names another row, so the tick is refused in the same step that
+// would set it.
+TEST(ListModel, ATickByPositionIsRefusedOnceRowsWentAwaySinceTheViewLooked) {
+  ListModel plates(kPlateListLayout);
+  plates.AppendRows({PlateRow("A"), PlateRow("B")});
+  const std::uint64_t shown = plates.Shape().generation;
+  EXPECT_TRUE(plates.SetCheckedAt(1, shown, true));
+  plates.Append(PlateRow("C"));  // appends leave positions as they were
+  EXPECT_TRUE(plates.SetCheckedAt(2, shown, true));
+  EXPECT_FALSE(plates.SetCheckedAt(3, shown, true));  // no such row
+  EXPECT_TRUE(plates.SetCheckedAt(1, shown, false));
+
+  // A collector empties and refills the list between the view's look and the click.
+  plates.RemoveAllRows();
+  plates.AppendRows({PlateRow("X"), PlateRow("Y"), PlateRow("Z")});
+  test::ListWatcher watcher(plates);
+  EXPECT_FALSE(plates.SetCheckedAt(1, shown, true));
+  EXPECT_EQ(plates.RowAt(1)->checked, false);
+  EXPECT_TRUE(watcher.Changes().empty());
+
+  // Once the view has caught up, its positions count again.
+  const std::uint64_t caughtUp = plates.Shape().generation;
+  EXPECT_NE(caughtUp, shown);
+  EXPECT_TRUE(plates.SetCheckedAt(1, caughtUp, true));
+  EXPECT_EQ(plates.RowAt(1)->checked, true);
+  ASSERT_EQ(watcher.Changes().size(), 1u);
+  EXPECT_EQ(watcher.Changes()[0].kind, ListChange::Kind::Changed);
+  EXPECT_EQ(watcher.Changes()[0].first, 1u);
+}
+
 TEST(ListModel, AReservationIsHeldByOneJobAtATime) {
   ListModel segments(kSegmentListLayout);
   {
