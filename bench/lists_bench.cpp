@@ -1,7 +1,8 @@
 // lists_bench: the plate list at a million rows. Fills it from 10,000 ticked
 // segments through the filter, then times "去除重复", "删除选中" with half the
 // rows ticked, colouring every row (and painting every cell), and an export,
-// each on 1,000,000 rows, printing one line per figure.
+// each on 1,000,000 rows, printing one line per figure; for the export also the
+// longest the window would wait for the list meanwhile.
 //
 // Usage: lists_bench [folder for the exported file]   (default: the system's temporary folder)
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "text/encoding.h"
@@ -35,6 +37,26 @@ double Milliseconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The longest the window would wait for the list while work runs on another
+// thread: a prober takes the list's lock over and over, as painting does, and
+// keeps its longest wait.
+double LongestLockWaitMs(const ListModel& list, const std::function<void()>& work) {
+  std::atomic<bool> started{false}, done{false};
+  double longest = 0;
+  std::thread prober([&] {
+    while (!done) {
+      const double waited = Milliseconds([&] { list.RowCount(); });
+      longest = std::max(longest, waited);
+      started = true;
+    }
+  });
+  while (!started) std::this_thread::yield();
+  work();
+  done = true;
+  prober.join();
+  return longest;
 }
 
 // Counts what an observer (the window) would be told.
@@ -69,6 +91,13 @@ void Refill(ListModel& plates) {
     rows[i].value = i % 2 == 0 ? kAvailable : kNoAnswer;
   }
   plates.AppendRows(std::move(rows));
+}
+
+// "导出未选号牌" without the dialog: collect, write; the number of lines written.
+std::size_t ExportLines(const ListModel& plates, const std::string& file) {
+  const std::string text = PlateFileText(plates, PlateSelection::Available);
+  if (!WriteWholeFile(file, text)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 void Report(double ms, std::size_t before, std::size_t after, const char* what) {
@@ -117,12 +146,10 @@ int main(int argc, char* argv[]) {
 
   const std::string file = folder + "/lists_bench_export.txt";
   std::size_t lines = 0;
-  ms = Milliseconds([&] {
-    const std::string text = PlateFileText(plates, PlateSelection::Available);
-    lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    if (!WriteWholeFile(file, text)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
-  });
+  ms = Milliseconds([&] { lines = ExportLines(plates, file); });
   Report(ms, kRows, lines, "导出未选号牌: export Available, collect + write (lines)");
+  ms = LongestLockWaitMs(plates, [&] { lines = ExportLines(plates, file); });
+  Report(ms, kRows, lines, "导出未选号牌: longest wait for the list's lock meanwhile (lines)");
   std::filesystem::remove(file, ec);
   return 0;
 }
