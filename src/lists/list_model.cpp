@@ -85,6 +85,19 @@ void ListModel::ForEachRow(const std::function<void(const ListRow&)>& visit) con
   for (const ListRow& row : rows_) visit(row);
 }
 
+RowId ListModel::VisitRowsAfter(RowId after, std::size_t count,
+                                const std::function<void(const ListRow&)>& visit) const {
+  Lock lock(mutex_);
+  auto it = std::upper_bound(rows_.begin(), rows_.end(), after,
+                             [](RowId wanted, const ListRow& row) { return wanted < row.id; });
+  RowId last = kNoRow;
+  for (; it != rows_.end() && count > 0; ++it, --count) {
+    visit(*it);
+    last = it->id;
+  }
+  return last;
+}
+
 RowId ListModel::Append(ListRow row) {
   std::vector<ListRow> rows;
   rows.push_back(std::move(row));

@@ -77,6 +77,14 @@ class ListModel {
   std::string Text(RowId id, int column) const;  // "" when the row is gone
   // Visits every row in order under the lock; visit must not call the list.
   void ForEachRow(const std::function<void(const ListRow&)>& visit) const;
+  // One batch of a long walk: visits, under the lock, up to count rows in
+  // order after the row with id `after` (kNoRow: from the first row), and lets
+  // go of the lock before returning, so a walk over a million rows never keeps
+  // the window from the list for long. The next batch starts after the id
+  // returned, wherever that row is by then, or if it went: rows removed in
+  // between are not met, rows appended in between are. Returns the id of the
+  // last row visited, kNoRow when none was left. visit must not call the list.
+  RowId VisitRowsAfter(RowId after, std::size_t count, const std::function<void(const ListRow&)>& visit) const;
 
   // Appending. The list gives the ids (consecutive) and, when the layout has a
   // number column, writes each row's position there. The given ids and colours

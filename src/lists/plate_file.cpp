@@ -9,6 +9,9 @@ namespace vk {
 
 namespace {
 
+// Rows an export reads per hold of the list's lock: a fraction of a millisecond.
+constexpr std::size_t kExportBatch = 4096;
+
 bool IsSelected(const ListRow& row, PlateSelection selection) {
   switch (selection) {
     case PlateSelection::Checked: return row.checked;
@@ -22,12 +25,22 @@ bool IsSelected(const ListRow& row, PlateSelection selection) {
 }  // namespace
 
 std::string PlateFileText(const ListModel& plates, PlateSelection selection) {
+  // The list is locked only while a batch's selected plates are copied; the
+  // text grows with the lock let go, so an export of a million rows does not
+  // keep the window from painting the list.
   std::string text;
-  plates.ForEachRow([&](const ListRow& row) {
-    if (!IsSelected(row, selection)) return;
-    text += row.texts[kPlateNumberColumn];
-    text += "\r\n";
-  });
+  std::vector<std::string> batch;
+  RowId after = kNoRow;
+  do {
+    batch.clear();
+    after = plates.VisitRowsAfter(after, kExportBatch, [&](const ListRow& row) {
+      if (IsSelected(row, selection)) batch.push_back(row.texts[kPlateNumberColumn]);
+    });
+    for (const std::string& plate : batch) {
+      text += plate;
+      text += "\r\n";
+    }
+  } while (after != kNoRow);
   return text;
 }
 

@@ -22,7 +22,9 @@ enum class PlateSelection {
   All,        // every row (the command line)
 };
 
-// The plate numbers of the selected rows, in list order, each followed by "\r\n".
+// The plate numbers of the selected rows, in list order, each followed by
+// "\r\n". The list is read a batch at a time (ListModel::VisitRowsAfter), so
+// each row is taken as it is when the export passes it.
 std::string PlateFileText(const ListModel& plates, PlateSelection selection);
 
 // The file an export writes for the name the user chose: the name itself when

@@ -210,6 +210,30 @@ TEST(ListModel, ATickByPositionIsRefusedOnceRowsWentAwaySinceTheViewLooked) {
   EXPECT_EQ(watcher.Changes()[0].first, 1u);
 }
 
+// A long walk (an export) goes batch by batch and lets go of the list in
+// between, so the window and the workers use it meanwhile; the walk then goes
+// on after the last row it saw, wherever that row now is or even if it went.
+TEST(ListModel, AWalkInBatchesGoesOnAfterTheLastRowItSaw) {
+  ListModel plates(kPlateListLayout);
+  const RowId first = plates.AppendRows({PlateRow("A"), PlateRow("B"), PlateRow("C"), PlateRow("D"), PlateRow("E")});
+  std::vector<std::string> seen;
+  auto visit = [&seen](const ListRow& row) { seen.push_back(row.texts[kPlateNumberColumn]); };
+
+  RowId at = plates.VisitRowsAfter(kNoRow, 2, visit);
+  EXPECT_EQ(at, first + 1);
+  // Between two batches the list is free: rows go (the last one seen among
+  // them) and one is appended.
+  plates.RewriteRows([](ListRow& row) { return row.texts[kPlateNumberColumn] != "B" && row.texts[kPlateNumberColumn] != "C"; });
+  plates.Append(PlateRow("F"));
+  at = plates.VisitRowsAfter(at, 2, visit);
+  EXPECT_EQ(at, first + 4);
+  at = plates.VisitRowsAfter(at, 2, visit);
+  EXPECT_EQ(at, first + 5);
+  EXPECT_EQ(plates.VisitRowsAfter(at, 2, visit), kNoRow);
+  EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "D", "E", "F"}));
+  EXPECT_EQ(ListModel(kPlateListLayout).VisitRowsAfter(kNoRow, 2, visit), kNoRow);
+}
+
 TEST(ListModel, AReservationIsHeldByOneJobAtATime) {
   ListModel segments(kSegmentListLayout);
   {

@@ -14,6 +14,20 @@ namespace {
 
 using test::PlateRow;
 
+// The export reads the list a batch at a time; every row is met once, across
+// the batches' seams too.
+TEST(PlateFileText, ManyRowsComeOutInListOrderEachOnce) {
+  ListModel plates(kPlateListLayout);
+  std::vector<ListRow> rows;
+  std::string expected;
+  for (int i = 0; i < 10000; ++i) {
+    rows.push_back(PlateRow("A" + std::to_string(i), "", false, i % 3 == 0 ? kAvailable : kNoAnswer));
+    if (i % 3 == 0) expected += "A" + std::to_string(i) + "\r\n";
+  }
+  plates.AppendRows(std::move(rows));
+  EXPECT_EQ(PlateFileText(plates, PlateSelection::Available), expected);
+}
+
 TEST(PlateFileText, EachExportTakesItsOwnRows) {
   ListModel plates(kPlateListLayout);
   const std::string jing = Gbk("京");
