@@ -44,13 +44,6 @@ std::string PlateFileText(const ListModel& plates, PlateSelection selection) {
   return text;
 }
 
-std::string PlateFilePath(const std::string& chosenName) {
-  // The name is a path in the system's bytes (UTF-8), not GBK: a plain byte
-  // search is exact there, as no UTF-8 character hides a "." inside it.
-  return chosenName.find(kPlateFileExtension) != std::string::npos ? chosenName
-                                                                   : chosenName + kPlateFileExtension;
-}
-
 std::vector<ListRow> ImportedPlateRows(std::string_view fileBytes) {
   const std::string note = Gbk("由外部导入");
   std::vector<ListRow> rows;
