@@ -1,7 +1,8 @@
 // lists_bench: the plate list at a million rows. Fills it from 10,000 ticked
 // segments through the filter, then times "去除重复", "删除选中" with half the
 // rows ticked, colouring every row (and painting every cell), and an export,
-// each on 1,000,000 rows, printing one line per figure.
+// each on 1,000,000 rows, printing one line per figure; for the export also the
+// longest the window would wait for the list meanwhile.
 //
 // Usage: lists_bench [folder for the exported file]   (default: the system's temporary folder)
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "text/encoding.h"
@@ -30,11 +32,50 @@ using namespace vk;
 
 constexpr int kSegments = 10000;
 constexpr std::size_t kRows = 1000000;
+constexpr int kProbeRuns = 20;  // as the last figure's text says
 
 double Milliseconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The longest the window would wait for the list while work runs on another
+// thread: a prober takes the list's lock over and over, as painting does, and
+// the longest stretch of the work without a successful take is the figure. A
+// prober the machine did not run for a while only makes it longer.
+struct ProbedWork {
+  double workMs = 0;
+  double longestWaitMs = 0;
+};
+ProbedWork WithLockProbe(const ListModel& list, const std::function<void()>& work) {
+  using Clock = std::chrono::steady_clock;
+  std::atomic<bool> started{false}, done{false};
+  std::vector<Clock::time_point> taken;
+  taken.reserve(1 << 22);
+  std::thread prober([&] {
+    while (!done && taken.size() < taken.capacity()) {
+      list.RowCount();
+      taken.push_back(Clock::now());
+      started = true;
+    }
+  });
+  while (!started) std::this_thread::yield();
+  const Clock::time_point begin = Clock::now();
+  work();
+  const Clock::time_point end = Clock::now();
+  done = true;
+  prober.join();
+  Clock::time_point last = begin;
+  Clock::duration longest{};
+  for (const Clock::time_point& at : taken) {
+    if (at <= begin || at >= end) continue;
+    longest = std::max(longest, at - last);
+    last = at;
+  }
+  longest = std::max(longest, end - last);
+  return {std::chrono::duration<double, std::milli>(end - begin).count(),
+          std::chrono::duration<double, std::milli>(longest).count()};
 }
 
 // Counts what an observer (the window) would be told.
@@ -69,6 +110,13 @@ void Refill(ListModel& plates) {
     rows[i].value = i % 2 == 0 ? kAvailable : kNoAnswer;
   }
   plates.AppendRows(std::move(rows));
+}
+
+// "导出未选号牌" without the dialog: collect, write; the number of lines written.
+std::size_t ExportLines(const ListModel& plates, const std::string& file) {
+  const std::string text = PlateFileText(plates, PlateSelection::Available);
+  if (!WriteWholeFile(file, text)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 void Report(double ms, std::size_t before, std::size_t after, const char* what) {
@@ -117,12 +165,16 @@ int main(int argc, char* argv[]) {
 
   const std::string file = folder + "/lists_bench_export.txt";
   std::size_t lines = 0;
-  ms = Milliseconds([&] {
-    const std::string text = PlateFileText(plates, PlateSelection::Available);
-    lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    if (!WriteWholeFile(file, text)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
-  });
-  Report(ms, kRows, lines, "导出未选号牌: export Available, collect + write (lines)");
+  // The first export meets fresh memory for its text; later ones reuse it.
+  const ProbedWork first = WithLockProbe(plates, [&] { lines = ExportLines(plates, file); });
+  Report(first.workMs, kRows, lines, "导出未选号牌: export Available, collect + write (lines)");
+  Report(first.longestWaitMs, kRows, lines, "导出未选号牌: longest wait for the list's lock meanwhile (lines)");
+  // The machine's own scheduling adds to any single wait; the least of several
+  // runs' longest waits is the list's part.
+  double least = first.longestWaitMs;
+  for (int run = 1; run < kProbeRuns; ++run)
+    least = std::min(least, WithLockProbe(plates, [&] { ExportLines(plates, file); }).longestWaitMs);
+  Report(least, kRows, lines, "导出未选号牌: the same, least of 20 runs (lines)");
   std::filesystem::remove(file, ec);
   return 0;
 }

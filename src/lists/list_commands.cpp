@@ -1,7 +1,6 @@
 #include "lists/list_commands.h"
 
 #include <string>
-#include <string_view>
 #include <unordered_set>
 
 #include "text/text_routines.h"
@@ -26,15 +25,15 @@ void RemoveDuplicatePlates(ListModel& plates) {
   std::unordered_set<std::string> seen;
   seen.reserve(plates.RowCount());
   plates.RewriteRows([&seen](ListRow& row) {
-    std::string key = row.texts[kPlateNumberColumn] + "|" + row.texts[kNoteColumn];
-    if (!seen.insert(key).second) return false;
-    // The kept row is read back from its key: the plate before the first "|",
-    // trimmed, and the note after it up to the next "|" (the key always holds one).
-    const int bar = FindText(key, "|");
-    const std::string rest = key.substr(static_cast<std::size_t>(bar));
-    const int nextBar = FindText(rest, "|");
-    row.texts[kPlateNumberColumn] = TrimText(std::string_view(key).substr(0, static_cast<std::size_t>(bar) - 1));
-    row.texts[kNoteColumn] = nextBar > 0 ? rest.substr(0, static_cast<std::size_t>(nextBar) - 1) : rest;
+    std::string& plate = row.texts[kPlateNumberColumn];
+    std::string& note = row.texts[kNoteColumn];
+    if (!seen.insert(plate + "|" + note).second) return false;
+    // The key only tells repeats apart; the kept row is read from its own
+    // columns. Reading it back from the key would go wrong for a plate ending
+    // in a lone GBK lead byte (an imported Latin-1 line), which swallows the
+    // key's "|" as its trail byte.
+    plate = TrimText(plate);
+    if (const int bar = FindText(note, "|"); bar > 0) note.resize(static_cast<std::size_t>(bar) - 1);
     row.checked = false;
     return true;
   });

@@ -16,9 +16,9 @@ void DeleteCheckedPlates(ListModel& plates);
 // "全部删除": every row and every cell colour go.
 void DeleteAllPlates(ListModel& plates);
 
-// "去除重复": keeps the first row of each plate number + "|" + note, in order,
-// with the plate number trimmed; the kept rows lose their ticks but keep their
-// status and colours.
+// "去除重复": keeps the first row of each plate number + "|" + note, in order.
+// A kept row's plate is trimmed and its note cut at the note's first "|"; it
+// loses its tick but keeps its id, status and colours.
 void RemoveDuplicatePlates(ListModel& plates);
 
 }  // namespace vk

@@ -85,6 +85,19 @@ void ListModel::ForEachRow(const std::function<void(const ListRow&)>& visit) con
   for (const ListRow& row : rows_) visit(row);
 }
 
+RowId ListModel::VisitRowsAfter(RowId after, std::size_t count,
+                                const std::function<void(const ListRow&)>& visit) const {
+  Lock lock(mutex_);
+  auto it = std::upper_bound(rows_.begin(), rows_.end(), after,
+                             [](RowId wanted, const ListRow& row) { return wanted < row.id; });
+  RowId last = kNoRow;
+  for (; it != rows_.end() && count > 0; ++it, --count) {
+    visit(*it);
+    last = it->id;
+  }
+  return last;
+}
+
 RowId ListModel::Append(ListRow row) {
   std::vector<ListRow> rows;
   rows.push_back(std::move(row));
@@ -127,6 +140,14 @@ bool ListModel::SetValue(RowId id, int value) {
   return ChangeRow(id, [value](ListRow& row) { row.value = value; });
 }
 
+bool ListModel::SetCheckedAt(std::size_t index, std::uint64_t expectedGeneration, bool checked) {
+  Lock lock(mutex_);
+  if (generation_ != expectedGeneration || index >= rows_.size()) return false;
+  rows_[index].checked = checked;
+  NotifyRow(index);
+  return true;
+}
+
 void ListModel::SetAllChecked(bool checked) {
   Lock lock(mutex_);
   for (ListRow& row : rows_) row.checked = checked;
@@ -147,14 +168,36 @@ void ListModel::SetAllValues(int value) {
 
 std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep) {
   Lock lock(mutex_);
-  // One pass that moves each kept row down over the dropped ones: linear,
-  // where deleting rows one by one from the vector would be quadratic.
+  // First keep decides on a copy of each row, and only what it dropped or
+  // rewrote is noted, so a keep that throws part way leaves the list exactly as
+  // it was and no observer hears of it. Then one pass moves each kept row down
+  // over the dropped ones, which cannot fail. Linear, and with no copy of the
+  // whole list: fresh memory for a million rows would cost more than the work.
+  std::vector<bool> drop;
+  std::vector<std::pair<std::size_t, ListRow>> rewritten;  // position, new content; by position
+  try {
+    drop.resize(rows_.size());
+    ListRow row;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      row = rows_[i];
+      if (!keep(row)) {
+        drop[i] = true;
+        continue;
+      }
+      row.id = rows_[i].id;  // a row keeps its identity whatever keep wrote
+      if (row != rows_[i]) rewritten.emplace_back(i, std::move(row));
+    }
+  } catch (...) {
+    // The caller's rule failed (or memory ran out): the failure stays here
+    // instead of unwinding through whoever asked, typically the window.
+    return 0;
+  }
   std::size_t kept = 0;
+  auto next = rewritten.begin();
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    const RowId id = rows_[i].id;
-    if (!keep(rows_[i])) continue;
-    rows_[i].id = id;  // a row keeps its identity whatever keep wrote
-    if (kept != i) rows_[kept] = std::move(rows_[i]);
+    if (drop[i]) continue;
+    if (next != rewritten.end() && next->first == i) rows_[kept] = std::move((next++)->second);
+    else if (kept != i) rows_[kept] = std::move(rows_[i]);
     ++kept;
   }
   const std::size_t dropped = rows_.size() - kept;

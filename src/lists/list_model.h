@@ -77,6 +77,14 @@ class ListModel {
   std::string Text(RowId id, int column) const;  // "" when the row is gone
   // Visits every row in order under the lock; visit must not call the list.
   void ForEachRow(const std::function<void(const ListRow&)>& visit) const;
+  // One batch of a long walk: visits, under the lock, up to count rows in
+  // order after the row with id `after` (kNoRow: from the first row), and lets
+  // go of the lock before returning, so a walk over a million rows never keeps
+  // the window from the list for long. The next batch starts after the id
+  // returned, wherever that row is by then, or if it went: rows removed in
+  // between are not met, rows appended in between are. Returns the id of the
+  // last row visited, kNoRow when none was left. visit must not call the list.
+  RowId VisitRowsAfter(RowId after, std::size_t count, const std::function<void(const ListRow&)>& visit) const;
 
   // Appending. The list gives the ids (consecutive) and, when the layout has a
   // number column, writes each row's position there. The given ids and colours
@@ -88,6 +96,11 @@ class ListModel {
   bool SetText(RowId id, int column, std::string text);
   bool SetChecked(RowId id, bool checked);
   bool SetValue(RowId id, int value);
+  // The window's tick on the row at index as its view last showed the list:
+  // set only while the list's generation is still expectedGeneration (no rows
+  // went away since, so index still names the row the user saw), checked and
+  // set in one step. False when stale or out of range.
+  bool SetCheckedAt(std::size_t index, std::uint64_t expectedGeneration, bool checked);
 
   // Writing every row.
   void SetAllChecked(bool checked);
@@ -97,7 +110,9 @@ class ListModel {
   // Visits every row in order under the lock; `keep` may rewrite the row's
   // texts, check box, value and colours (not its id) and returns false to drop
   // it. Kept rows keep their order and are renumbered. Linear in the rows.
-  // Returns the number of rows dropped. keep must not call the list.
+  // Returns the number of rows dropped. keep must not call the list. When keep
+  // throws, the list stays exactly as it was, observers hear nothing and 0 is
+  // returned: nothing thrown reaches the caller.
   std::size_t RewriteRows(const std::function<bool(ListRow&)>& keep);
   void RemoveAllRows();
 

@@ -26,6 +26,8 @@ struct ListRow {
   bool checked = false;
   int value = 0;  // the item value; for plate rows the PlateStatus
   std::array<std::optional<CellColour>, kMaxListColumns> colours;
+
+  friend bool operator==(const ListRow&, const ListRow&) = default;
 };
 
 }  // namespace vk

@@ -9,6 +9,9 @@ namespace vk {
 
 namespace {
 
+// Rows an export reads per hold of the list's lock: a fraction of a millisecond.
+constexpr std::size_t kExportBatch = 4096;
+
 bool IsSelected(const ListRow& row, PlateSelection selection) {
   switch (selection) {
     case PlateSelection::Checked: return row.checked;
@@ -22,20 +25,23 @@ bool IsSelected(const ListRow& row, PlateSelection selection) {
 }  // namespace
 
 std::string PlateFileText(const ListModel& plates, PlateSelection selection) {
+  // The list is locked only while a batch's selected plates are copied; the
+  // text grows with the lock let go, so an export of a million rows does not
+  // keep the window from painting the list.
   std::string text;
-  plates.ForEachRow([&](const ListRow& row) {
-    if (!IsSelected(row, selection)) return;
-    text += row.texts[kPlateNumberColumn];
-    text += "\r\n";
-  });
+  std::vector<std::string> batch;
+  RowId after = kNoRow;
+  do {
+    batch.clear();
+    after = plates.VisitRowsAfter(after, kExportBatch, [&](const ListRow& row) {
+      if (IsSelected(row, selection)) batch.push_back(row.texts[kPlateNumberColumn]);
+    });
+    for (const std::string& plate : batch) {
+      text += plate;
+      text += "\r\n";
+    }
+  } while (after != kNoRow);
   return text;
-}
-
-std::string PlateFilePath(const std::string& chosenName) {
-  // The name is a path in the system's bytes (UTF-8), not GBK: a plain byte
-  // search is exact there, as no UTF-8 character hides a "." inside it.
-  return chosenName.find(kPlateFileExtension) != std::string::npos ? chosenName
-                                                                   : chosenName + kPlateFileExtension;
 }
 
 std::vector<ListRow> ImportedPlateRows(std::string_view fileBytes) {

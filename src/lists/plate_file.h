@@ -11,7 +11,8 @@
 namespace vk {
 
 // The file dialog's offer for plate files: description|pattern, and the
-// extension a typed name gets.
+// extension the dialog gives a typed name without one (before it asks whether
+// to replace an existing file, so the name it returns is the one confirmed).
 inline constexpr const char* kPlateFileFilterUtf8 = "文本文件（*.txt）|*.txt";
 inline constexpr const char* kPlateFileExtension = ".txt";
 
@@ -22,12 +23,10 @@ enum class PlateSelection {
   All,        // every row (the command line)
 };
 
-// The plate numbers of the selected rows, in list order, each followed by "\r\n".
+// The plate numbers of the selected rows, in list order, each followed by
+// "\r\n". The list is read a batch at a time (ListModel::VisitRowsAfter), so
+// each row is taken as it is when the export passes it.
 std::string PlateFileText(const ListModel& plates, PlateSelection selection);
-
-// The file an export writes for the name the user chose: the name itself when
-// it holds ".txt" anywhere (case counts), otherwise the name + ".txt".
-std::string PlateFilePath(const std::string& chosenName);
 
 // One plate row per line of a plate file (GBK or UTF-8, "\r\n" or "\n" line
 // ends), the line trimmed of spaces, the note "由外部导入".

@@ -33,14 +33,30 @@ char FoldAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// `index` is a character start of text. Ignoring case folds only one-byte
+// characters: the trail byte of a double-byte character may lie in the ASCII
+// letter range, and folding it would make two different Chinese characters
+// equal. Walking the text's characters is enough: wherever the two match, the
+// mark's characters start at the same places.
 bool MatchesAt(std::string_view text, std::string_view mark, std::size_t index, bool ignoreCase) {
   if (!ignoreCase) {
     return text.compare(index, mark.size(), mark) == 0;
   }
-  for (std::size_t k = 0; k < mark.size(); ++k) {
-    if (FoldAscii(text[index + k]) != FoldAscii(mark[k])) {
+  for (std::size_t k = 0; k < mark.size();) {
+    const std::size_t at = index + k;
+    if (CharacterLength(text, at) == 1) {
+      if (FoldAscii(text[at]) != FoldAscii(mark[k])) {
+        return false;
+      }
+      ++k;
+      continue;
+    }
+    // A double-byte character (or the part of it the mark reaches) compares exactly.
+    const std::size_t length = std::min<std::size_t>(2, mark.size() - k);
+    if (text.compare(at, length, mark.substr(k, length)) != 0) {
       return false;
     }
+    k += length;
   }
   return true;
 }

@@ -15,7 +15,8 @@ namespace vk {
 // trying only positions where a character starts (a byte >= 0x81 begins a
 // two-byte character), or -1. Values of `startPosition` below 1 count as 1.
 // An empty mark is found at max(1, startPosition) when that lies within a
-// non-empty text. `ignoreCase` folds ASCII letters only.
+// non-empty text. `ignoreCase` folds ASCII letters that are characters of
+// their own, never the trail byte of a double-byte character.
 int FindText(std::string_view text, std::string_view mark, int startPosition = 1, bool ignoreCase = false);
 
 // Pieces between occurrences of `separator`. Empty pieces count, except a

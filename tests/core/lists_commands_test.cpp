@@ -93,6 +93,13 @@ TEST(ListCommands, RemovingRepeatsKeepsTheFirstOfEachPlateAndNote) {
       {"EmptyPlateOrNoteStaysEmpty", {PlateRow("", date), PlateRow("P", ""), PlateRow("", date)}, {"", "P"}, {date, ""}},
       // The key is plate|note: a note is read back up to its own first "|".
       {"NoteIsReadBackUpToABar", {PlateRow("P", "a|b")}, {"P"}, {"a"}},
+      // An imported Latin-1 line leaves a lone GBK lead byte at the end of the
+      // plate; the plate and note are still read from their own columns.
+      {"PlateEndingInALoneLeadByte",
+       {PlateRow("caf\xE9", date), PlateRow("caf\xE9", date), PlateRow(" caf\xE9", "a|b")},
+       {"caf\xE9", "caf\xE9"},
+       {date, "a"}},
+      {"ABarInThePlateStaysInThePlate", {PlateRow("P|Q", date)}, {"P|Q"}, {date}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 #include "text/text_routines.h"
@@ -140,6 +141,97 @@ TEST(ListModel, ObserversHearAppendsChangesAndRemovalsWithTheirPositions) {
   EXPECT_EQ(changes[3].kind, Kind::Appended);
   EXPECT_EQ(changes[3].first, 2u);
   EXPECT_EQ(plates.Shape().generation, changes[2].generation);
+}
+
+// A rewrite whose keep throws part way (after rewriting and dropping rows
+// before it) leaves the list exactly as it was and tells no one.
+TEST(ListModel, ARewriteThatThrowsLeavesTheListAsItWasAndDoesNotThrow) {
+  ListModel plates(kPlateListLayout);
+  const RowId first = plates.AppendRows({PlateRow("A", "a", true), PlateRow("B", "b", false, kAvailable),
+                                         PlateRow("C", "c", true), PlateRow("D", "d")});
+  plates.SetCellColour(first + 3, kPlateNumberColumn, kBlack, kGreen, true);
+  auto snapshot = [&plates] {
+    std::vector<ListRow> rows;
+    plates.ForEachRow([&rows](const ListRow& row) { rows.push_back(row); });
+    return rows;
+  };
+  const std::vector<ListRow> before = snapshot();
+  const ListShape shapeBefore = plates.Shape();
+  test::ListWatcher watcher(plates);
+
+  std::size_t dropped = 99;
+  EXPECT_NO_THROW(dropped = plates.RewriteRows([](ListRow& row) {
+    if (row.texts[kPlateNumberColumn] == "D") throw std::out_of_range("keep failed");
+    row.texts[kNoteColumn] = "rewritten";
+    row.checked = !row.checked;
+    return row.texts[kPlateNumberColumn] != "A";  // A is dropped before the throw
+  }));
+
+  EXPECT_EQ(dropped, 0u);
+  EXPECT_TRUE(snapshot() == before);
+  EXPECT_EQ(plates.Shape().generation, shapeBefore.generation);
+  EXPECT_EQ(plates.PaintColours(3, kPlateNumberColumn), (CellColour{kBlack, kGreen}));
+  EXPECT_TRUE(watcher.Changes().empty());
+  // The list still works: the next rewrite goes through.
+  EXPECT_EQ(plates.RewriteRows([](ListRow& row) { return !row.checked; }), 2u);
+  EXPECT_EQ(ColumnTexts(plates, kPlateNumberColumn), (std::vector<std::string>{"B", "D"}));
+  EXPECT_EQ(ColumnTexts(plates, kRowNumberColumn), (std::vector<std::string>{"1", "2"}));
+}
+
+// The window ticks by position, as its view last showed the list. Once rows
+// went away (a worker emptied and refilled the list, or deleted rows) that
+// position names another row, so the tick is refused in the same step that
+// would set it.
+TEST(ListModel, ATickByPositionIsRefusedOnceRowsWentAwaySinceTheViewLooked) {
+  ListModel plates(kPlateListLayout);
+  plates.AppendRows({PlateRow("A"), PlateRow("B")});
+  const std::uint64_t shown = plates.Shape().generation;
+  EXPECT_TRUE(plates.SetCheckedAt(1, shown, true));
+  plates.Append(PlateRow("C"));  // appends leave positions as they were
+  EXPECT_TRUE(plates.SetCheckedAt(2, shown, true));
+  EXPECT_FALSE(plates.SetCheckedAt(3, shown, true));  // no such row
+  EXPECT_TRUE(plates.SetCheckedAt(1, shown, false));
+
+  // A collector empties and refills the list between the view's look and the click.
+  plates.RemoveAllRows();
+  plates.AppendRows({PlateRow("X"), PlateRow("Y"), PlateRow("Z")});
+  test::ListWatcher watcher(plates);
+  EXPECT_FALSE(plates.SetCheckedAt(1, shown, true));
+  EXPECT_EQ(plates.RowAt(1)->checked, false);
+  EXPECT_TRUE(watcher.Changes().empty());
+
+  // Once the view has caught up, its positions count again.
+  const std::uint64_t caughtUp = plates.Shape().generation;
+  EXPECT_NE(caughtUp, shown);
+  EXPECT_TRUE(plates.SetCheckedAt(1, caughtUp, true));
+  EXPECT_EQ(plates.RowAt(1)->checked, true);
+  ASSERT_EQ(watcher.Changes().size(), 1u);
+  EXPECT_EQ(watcher.Changes()[0].kind, ListChange::Kind::Changed);
+  EXPECT_EQ(watcher.Changes()[0].first, 1u);
+}
+
+// A long walk (an export) goes batch by batch and lets go of the list in
+// between, so the window and the workers use it meanwhile; the walk then goes
+// on after the last row it saw, wherever that row now is or even if it went.
+TEST(ListModel, AWalkInBatchesGoesOnAfterTheLastRowItSaw) {
+  ListModel plates(kPlateListLayout);
+  const RowId first = plates.AppendRows({PlateRow("A"), PlateRow("B"), PlateRow("C"), PlateRow("D"), PlateRow("E")});
+  std::vector<std::string> seen;
+  auto visit = [&seen](const ListRow& row) { seen.push_back(row.texts[kPlateNumberColumn]); };
+
+  RowId at = plates.VisitRowsAfter(kNoRow, 2, visit);
+  EXPECT_EQ(at, first + 1);
+  // Between two batches the list is free: rows go (the last one seen among
+  // them) and one is appended.
+  plates.RewriteRows([](ListRow& row) { return row.texts[kPlateNumberColumn] != "B" && row.texts[kPlateNumberColumn] != "C"; });
+  plates.Append(PlateRow("F"));
+  at = plates.VisitRowsAfter(at, 2, visit);
+  EXPECT_EQ(at, first + 4);
+  at = plates.VisitRowsAfter(at, 2, visit);
+  EXPECT_EQ(at, first + 5);
+  EXPECT_EQ(plates.VisitRowsAfter(at, 2, visit), kNoRow);
+  EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "D", "E", "F"}));
+  EXPECT_EQ(ListModel(kPlateListLayout).VisitRowsAfter(kNoRow, 2, visit), kNoRow);
 }
 
 TEST(ListModel, AReservationIsHeldByOneJobAtATime) {

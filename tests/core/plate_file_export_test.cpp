@@ -14,6 +14,20 @@ namespace {
 
 using test::PlateRow;
 
+// The export reads the list a batch at a time; every row is met once, across
+// the batches' seams too.
+TEST(PlateFileText, ManyRowsComeOutInListOrderEachOnce) {
+  ListModel plates(kPlateListLayout);
+  std::vector<ListRow> rows;
+  std::string expected;
+  for (int i = 0; i < 10000; ++i) {
+    rows.push_back(PlateRow("A" + std::to_string(i), "", false, i % 3 == 0 ? kAvailable : kNoAnswer));
+    if (i % 3 == 0) expected += "A" + std::to_string(i) + "\r\n";
+  }
+  plates.AppendRows(std::move(rows));
+  EXPECT_EQ(PlateFileText(plates, PlateSelection::Available), expected);
+}
+
 TEST(PlateFileText, EachExportTakesItsOwnRows) {
   ListModel plates(kPlateListLayout);
   const std::string jing = Gbk("京");
@@ -38,18 +52,6 @@ TEST(PlateFileText, EachExportTakesItsOwnRows) {
   EXPECT_EQ(PlateFileText(ListModel(kPlateListLayout), PlateSelection::All), "");
 }
 
-TEST(PlateFilePath, AddsTxtUnlessTheNameHoldsItSomewhere) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plates.txt", "plates.txt"},
-      {"plates", "plates.txt"},
-      {"plates.TXT", "plates.TXT.txt"},  // the test respects case
-      {"plates.txt.bak", "plates.txt.bak"},
-      {"号牌/全部.txt", "号牌/全部.txt"},
-      {"号牌", "号牌.txt"},
-  };
-  for (const auto& [chosen, written] : cases) EXPECT_EQ(PlateFilePath(chosen), written) << chosen;
-}
-
 class PlateExport : public testing::Test {
  protected:
   PlateExport() {
@@ -70,10 +72,10 @@ class PlateExport : public testing::Test {
 };
 
 TEST_F(PlateExport, TickedRowsGoToTheChosenFileAsGbkLinesAndTheNoticeNamesTheFileWritten) {
-  fake_.fileDialog->answer = "exports/选中";
+  const std::string written = "exports/选中.txt";
+  fake_.fileDialog->answer = written;
   ExportCheckedPlates(*fake_.app);
 
-  const std::string written = "exports/选中.txt";
   EXPECT_EQ(FileBytes(written), Gbk("粤B12345\r\n粤B12347\r\n"));
   EXPECT_EQ(FileBytes(written), "\xD4\xC1" "B12345\r\n\xD4\xC1" "B12347\r\n");  // the GBK bytes of 粤
   EXPECT_EQ(fake_.fileDialog->modes, std::vector<FileDialogMode>{FileDialogMode::Save});
@@ -84,6 +86,24 @@ TEST_F(PlateExport, TickedRowsGoToTheChosenFileAsGbkLinesAndTheNoticeNamesTheFil
   EXPECT_EQ(shown.icon, kIconInformation);
   EXPECT_EQ(shown.title, Gbk("温馨提示："));
   EXPECT_TRUE(shown.owned);
+}
+
+// The dialog gives a typed name without an extension its ".txt" before it
+// asks whether to replace an existing file; what it returns is the name the
+// user confirmed, and no other file may be written.
+TEST_F(PlateExport, ExactlyTheFileTheDialogReturnedIsWrittenAndNamed) {
+  const std::string names[] = {"exports/plates.TXT", "exports/plates.txt.bak", "exports/plates", "号牌/全部.txt"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    fake_.files->files.clear();
+    fake_.messages->shown.clear();
+    fake_.fileDialog->answer = name;
+    ExportCheckedPlates(*fake_.app);
+    ASSERT_EQ(fake_.files->files.size(), 1u);
+    EXPECT_EQ(fake_.files->files.begin()->first, name);
+    EXPECT_EQ(FileBytes(name), Gbk("粤B12345\r\n粤B12347\r\n"));
+    EXPECT_EQ(OnlyMessage().text, Gbk("已导出到>") + Utf8ToGbk(name));
+  }
 }
 
 TEST_F(PlateExport, StatusExportsRunOnAWorkerAndReplaceTheFile) {

@@ -96,7 +96,7 @@ TEST_F(PlateImport, AnUnreadableFileIsReportedAndAddsNothing) {
 TEST_F(PlateImport, WhatAnExportWroteImportsAsTheSamePlates) {
   const std::vector<std::string> plates = {Gbk("粤B12345"), Gbk("京A0000学"), "", Gbk("豫C88888")};
   for (const std::string& p : plates) plates_.Append(test::PlateRow(p, "", true));
-  ASSERT_TRUE(WritePlateFile(*fake_.app, PlateFileText(plates_, PlateSelection::Checked), "round"));
+  ASSERT_TRUE(WritePlateFile(*fake_.app, PlateFileText(plates_, PlateSelection::Checked), "round.txt"));
   plates_.RemoveAllRows();
   ImportPlates(*fake_.app, "round.txt");
   EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), plates);

@@ -16,6 +16,8 @@ using Items = std::vector<std::string>;
 // "丄" is 81 41: its trail byte is the ASCII letter "A".
 const std::string kZhong = "\xD6\xD0";
 const std::string kShangWithTrailA = "\x81\x41";
+// "乤" is 81 61: the same lead byte as "丄", its trail byte the letter "a".
+const std::string kOtherWithTrailLowerA = "\x81\x61";
 
 TEST(TextRoutines, FindTextTriesOnlyCharacterStarts) {
   struct Case {
@@ -276,6 +278,34 @@ TEST(TextRoutines, TextAfterLastTakesTheBytesAfterTheLastMark) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(vk::TextAfterLast(c.text, c.mark, c.lastPosition, c.ignoreCase), c.expected);
+  }
+}
+
+// Ignoring case folds ASCII letters that are characters of their own, never
+// the trail byte of a double-byte character that happens to be a letter: "丄"
+// and "乤" differ only by the case of that byte and are different characters.
+TEST(TextRoutines, IgnoringCaseNeverFoldsATrailByte) {
+  const std::string shang = kShangWithTrailA, other = kOtherWithTrailLowerA;
+  struct Case {
+    const char* what;
+    std::string found, expected;
+  };
+  const Case cases[] = {
+      {"FindText", std::to_string(vk::FindText(other, shang, 1, true)), "-1"},
+      {"FindText inside a text", std::to_string(vk::FindText("x" + shang + "y", "X" + other, 1, true)), "-1"},
+      {"FindText still folds a letter after the character",
+       std::to_string(vk::FindText("x" + shang + "A", shang + "a", 1, true)), "2"},
+      {"FindText of the character itself", std::to_string(vk::FindText("AB" + other, "ab" + other, 1, true)), "1"},
+      {"ReplaceText", vk::ReplaceText(shang + other + "A", other, "-", true), shang + "-A"},
+      {"ReplaceText of letters around characters", vk::ReplaceText("a" + shang + "A", "A", "-", true),
+       "-" + shang + "-"},
+      {"TextBetween", vk::TextBetween(shang + "=1;" + other + "=2;", other + "=", ";", 1, true), "2"},
+      {"TextBefore", vk::TextBefore(shang + "-" + other + "-x", other + "-", 1, true), shang + "-"},
+      {"TextAfterLast", vk::TextAfterLast(shang + "-a" + other + "-b", shang + "-", 0, true), "a" + other + "-b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.found, c.expected);
   }
 }
 

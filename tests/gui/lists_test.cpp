@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -230,34 +231,46 @@ class ListsTest : public QObject {
     QCOMPARE(Cell(plates_, 1, 1), QString::fromUtf8("粤A12346"));
     QCOMPARE(Cell(plates_, 1, 2), QString::fromUtf8("由外部导入"));
 
-    // "导出选中": the ticked row, under the name chosen plus ".txt".
+    // "导出选中": a name typed without an extension gets the dialog's ".txt"
+    // before the dialog asks whether to replace the file of that name.
     ClickCheckBox(plates_, 1);
+    const QString ticked = folder.filePath(QStringLiteral("ticked.txt"));
+    QVERIFY(WriteWholeFile(ticked.toStdString(), "older content\r\n"));
+    QString suffix, replaceQuestion;
     Notice exported;
-    const QString chosen = folder.filePath(QStringLiteral("ticked"));
     vk::test::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
-      ExpectNotice(exported);
-      dialog->setDefaultSuffix(QString());  // as if the user's dialog added nothing
-      ChooseFile(dialog, chosen);
+      suffix = dialog->defaultSuffix();
+      vk::test::AnswerNextMessageBox([&](QMessageBox* question) {
+        replaceQuestion = question->text();
+        ExpectNotice(exported);
+        question->button(QMessageBox::Yes)->click();
+      });
+      ChooseFile(dialog, folder.filePath(QStringLiteral("ticked")));
     });
     ChooseFromMenu(plates_, window_->PlateMenu(), "导出选中");
     QTRY_VERIFY(exported.seen);
-    QCOMPARE(exported.text, QString::fromUtf8("已导出到>") + chosen + ".txt");
+    QCOMPARE(suffix, QStringLiteral("txt"));
+    QVERIFY2(replaceQuestion.contains(QStringLiteral("ticked.txt")), qPrintable(replaceQuestion));
+    QCOMPARE(exported.text, QString::fromUtf8("已导出到>") + ticked);
     std::string bytes;
-    QVERIFY(ReadWholeFile((chosen + ".txt").toStdString(), bytes));
+    QVERIFY(ReadWholeFile(ticked.toStdString(), bytes));
     QCOMPARE(QByteArray::fromStdString(bytes), QByteArray::fromStdString(Gbk("粤A12346\r\n")));
 
-    // "导出未选号牌": the rows a check run found available, written by a worker.
+    // "导出未选号牌": the rows a check run found available, written by a worker
+    // to exactly the name confirmed (an extension in capitals is an extension).
     app_->Plates().SetValue(app_->Plates().IdAt(0), kAvailable);
     Notice available;
-    const QString target = folder.filePath(QStringLiteral("available.txt"));
+    const QString target = folder.filePath(QStringLiteral("available.TXT"));
     vk::test::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
       ExpectNotice(available);
       ChooseFile(dialog, target);
     });
     QTest::mouseClick(window_->Button("超级按钮_导出号牌"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(available.seen, 20000);
+    QCOMPARE(available.text, QString::fromUtf8("已导出到>") + target);
     QVERIFY(ReadWholeFile(target.toStdString(), bytes));
     QCOMPARE(QByteArray::fromStdString(bytes), QByteArray::fromStdString(Gbk("粤A12345\r\n")));
+    QVERIFY(!QFile::exists(target + ".txt"));
   }
 
   void workersFillAndColourTheListWhileTheWindowShowsIt() {

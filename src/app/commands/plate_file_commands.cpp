@@ -28,8 +28,9 @@ std::string PathForNotice(const std::string& path) { return Utf8ToGbk(path); }
 
 }  // namespace
 
-bool WritePlateFile(App& app, const std::string& text, const std::string& chosenName) {
-  const std::string path = PlateFilePath(chosenName);
+bool WritePlateFile(App& app, const std::string& text, const std::string& path) {
+  // The dialog has already given a bare name its ".txt" and asked before
+  // replacing a file; writing any other name could replace one unasked.
   if (!app.Files().WriteWholeFile(path, text)) {
     app.ShowNotice(Gbk("导出失败，无法写入文件>") + PathForNotice(path), kIconError);
     return false;
@@ -54,8 +55,8 @@ void ExportPlatesByStatusCommand(const std::shared_ptr<App>& app, PlateSelection
       static_cast<int>(selection), chosen);
 }
 
-void ExportPlatesByStatus(App& app, PlateSelection selection, const std::string& chosenName) {
-  WritePlateFile(app, PlateFileText(app.Plates(), selection), chosenName);
+void ExportPlatesByStatus(App& app, PlateSelection selection, const std::string& path) {
+  WritePlateFile(app, PlateFileText(app.Plates(), selection), path);
 }
 
 void ImportPlatesCommand(const std::shared_ptr<App>& app) {

@@ -19,12 +19,12 @@ void ExportCheckedPlates(App& app);
 void ExportPlatesByStatusCommand(const std::shared_ptr<App>& app, PlateSelection selection);
 
 // The worker of the two status exports.
-void ExportPlatesByStatus(App& app, PlateSelection selection, const std::string& chosenName);
+void ExportPlatesByStatus(App& app, PlateSelection selection, const std::string& path);
 
-// Writes the collected text to the file PlateFilePath gives for chosenName and
-// says so: "已导出到>" + the file written, or an error notice when the write
-// failed. True when written.
-bool WritePlateFile(App& app, const std::string& text, const std::string& chosenName);
+// Writes the collected text to exactly the path the dialog returned (the name
+// the user confirmed, never another one) and says so: "已导出到>" + that path,
+// or an error notice when the write failed. True when written.
+bool WritePlateFile(App& app, const std::string& text, const std::string& path);
 
 // "导入号码[一行一个]": the dialog on the window thread, the import on a worker.
 void ImportPlatesCommand(const std::shared_ptr<App>& app);

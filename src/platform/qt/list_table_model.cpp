@@ -77,11 +77,13 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
 
 bool ListTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!list_ || !index.isValid() || index.column() != 0 || role != Qt::CheckStateRole) return false;
-  // Rows went away since the view last caught up: its row positions now
-  // point at other rows, so a tick there would land on the wrong plate.
-  if (list_->Shape().generation != shownGeneration_) return false;
-  const RowId id = list_->IdAt(static_cast<std::size_t>(index.row()));
-  if (!list_->SetChecked(id, value.value<Qt::CheckState>() == Qt::Checked)) return false;
+  // Refused when rows went away since the view last caught up: its row
+  // positions then point at other rows, and the tick would land on the wrong
+  // plate. The list checks and ticks in one step, so no worker can empty and
+  // refill it in between.
+  if (!list_->SetCheckedAt(static_cast<std::size_t>(index.row()), shownGeneration_,
+                           value.value<Qt::CheckState>() == Qt::Checked))
+    return false;
   emit dataChanged(index, index, {Qt::CheckStateRole});  // the user sees the tick at once
   return true;
 }

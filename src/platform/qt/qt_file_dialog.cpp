@@ -32,6 +32,9 @@ bool QtFileDialog::ChooseFile(FileDialogMode mode, const std::string& filter, co
     // The descriptions already name their patterns.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(ToQtNameFilters(filter));
+    // Qt gives a typed name without an extension this suffix before it asks
+    // whether to replace an existing file, so the path returned is the file
+    // the user confirmed; callers write exactly that.
     dialog.setDefaultSuffix(FromGbk(defaultExtension).remove(0, defaultExtension.starts_with('.') ? 1 : 0));
     if (mode == FileDialogMode::Save) {
       dialog.setAcceptMode(QFileDialog::AcceptSave);
