@@ -15,6 +15,7 @@
 #include "app/operation_log.h"
 #include "app/portal_list.h"
 #include "app/settings.h"
+#include "check/check_run.h"
 #include "lists/list_layouts.h"
 #include "lists/list_model.h"
 #include "platform/clock_port.h"
@@ -25,6 +26,7 @@
 #include "platform/log_port.h"
 #include "platform/main_window_port.h"
 #include "platform/message_box_port.h"
+#include "platform/secret_store_port.h"
 #include "platform/skin_port.h"
 #include "platform/system_port.h"
 #include "platform/window_tree_port.h"
@@ -35,6 +37,9 @@ inline constexpr const char* kProgramVersion = "2.1.0";
 
 // Body of an HTTP GET of url, empty on any failure.
 using HttpGetText = std::function<std::string(const std::string& url)>;
+
+// True when the overdue store holds the plate (GBK).
+using OverduePredicate = std::function<bool(const std::string& plate)>;
 
 struct AppPorts {
   std::unique_ptr<MainWindowPort> window;
@@ -107,6 +112,20 @@ class App {
 
   std::string DataFolder() { return System().RunDirectory() + "/data"; }
 
+  // The check runs ("开始查询"/"停止查询") and their counters.
+  CheckRunState& CheckRuns() { return *checkRuns_; }
+  // Asked by every check worker before a plate goes to the query service.
+  // Unset: no plate is overdue.
+  OverduePredicate OverdueLookup() const { return overdueLookup_.Get(); }
+  void SetOverdueLookup(OverduePredicate lookup) { overdueLookup_.Set(std::move(lookup)); }
+  // The query service's access token, held in memory only (the credential
+  // store keeps it between runs). Never logged, never shown.
+  std::string QueryAccessToken() const { return queryToken_.Get(); }
+  void SetQueryAccessToken(std::string token) { queryToken_.Set(std::move(token)); }
+  // The credential store; unset: none answers, so a token lives for this run only.
+  std::shared_ptr<SecretStorePort> SecretStore() const { return secretStore_.Get(); }
+  void SetSecretStore(std::shared_ptr<SecretStorePort> store) { secretStore_.Set(std::move(store)); }
+
  private:
   AppPorts ports_;
   OperationLog log_;
@@ -119,6 +138,10 @@ class App {
   Guarded<std::shared_ptr<FileDialogPort>> fileDialog_;
   Guarded<BrowserPorts> browser_;
   ListModel plates_{kPlateListLayout};
+  std::shared_ptr<CheckRunState> checkRuns_ = std::make_shared<CheckRunState>();
+  Guarded<OverduePredicate> overdueLookup_;
+  Guarded<std::string> queryToken_;
+  Guarded<std::shared_ptr<SecretStorePort>> secretStore_;
 };
 
 }  // namespace vk

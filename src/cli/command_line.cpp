@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "cli/check_command_line.h"
 #include "cli/filter_command_line.h"
 
 namespace vk::cli {
@@ -14,7 +15,10 @@ constexpr const char* kHelp =
     "\n"
     "用法 / Usage:\n"
     "  velkarin-cli filter [--region 地区] [--include 包含] [--exclude 不包含] [--out 文件] [号段文件]\n"
+    "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
+    "                     [--available-out 文件] [--failed-out 文件] [号牌文件]\n"
     "  velkarin-cli filter --help\n"
+    "  velkarin-cli check --help\n"
     "  velkarin-cli --help\n"
     "\n"
     "命令 / Commands:\n"
@@ -25,7 +29,8 @@ bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || a
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                   SecretStorePort* store) {
   if (args.empty()) {
     err << kHelp;
     return kExitUsage;
@@ -37,6 +42,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return kExitOk;
   }
   if (command == "filter") return RunFilterCommand(rest, in, out, err);
+  if (command == "check") return RunCheckCommand(rest, in, out, err, store);
   err << "未知命令 / unknown command: " << command << "\n\n" << kHelp;
   return kExitUsage;
 }

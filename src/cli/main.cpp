@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "platform/keychain/keychain_store.h"
 
 int main(int argc, char* argv[]) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return vk::cli::RunCommandLine(args, std::cin, std::cout, std::cerr);
+  vk::KeychainStore store;  // asked only when a command needs a secret
+  return vk::cli::RunCommandLine(args, std::cin, std::cout, std::cerr, &store);
 }

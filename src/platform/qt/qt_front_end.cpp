@@ -7,9 +7,12 @@
 
 #include "app/main_window_events.h"
 #include "app/commands/open_region_portal.h"
+#include "app/commands/settings_command.h"
+#include "platform/keychain/keychain_store.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_system.h"
+#include "platform/qt/check_wiring.h"
 #include "platform/qt/list_wiring.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_message_box.h"
@@ -51,6 +54,8 @@ QtFrontEnd::QtFrontEnd() {
     return SendHttpRequest(url, {.client = &settings->http});
   });
   browser_ = std::make_unique<BrowserSession>(*app_);
+  app_->SetSecretStore(std::make_shared<KeychainStore>());
+  settingsPath_ = SettingsFilePath();
 }
 
 MainWindow* QtFrontEnd::OpenMainWindow() {
@@ -79,6 +84,9 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   };
   window->SetHooks(std::move(hooks));
   WireListCommands(window, app_);
+  WireCheckCommands(window, app_, settingsPath_);
+  // The access token comes from the credential store, never from a file.
+  LoadQueryTokenFromStore(*app_);
   QObject::connect(window->Button("按钮1"), &QPushButton::clicked, window, [weak] {
     if (auto app = weak.lock()) OpenRegionPortal(*app);
   });
