@@ -109,14 +109,16 @@ double PlainCurlLoopSeconds(const std::string& url, const std::vector<std::strin
 }
 
 void PrintHeader() {
-  std::printf("%-44s %7s %9s %9s %9s %7s %7s %7s\n", "scenario", "plates", "per_req", "wall_s", "limit_s", "ratio",
-              "in_fl", "failed");
+  std::printf("%-52s %6s %8s %9s %9s %7s %9s %6s %6s\n", "scenario", "plates", "per_req", "wall_s", "limit_s",
+              "ratio", "ms/slot", "in_fl", "failed");
 }
 
 void PrintRow(const std::string& name, int plates, double perRequestMs, double wall, int mostInFlight, int failed) {
   const double limit = std::ceil(plates / 2.0) * perRequestMs / 1000.0;
-  std::printf("%-44s %7d %7.0fms %9.3f %9.3f %7.3f %7d %7d\n", name.c_str(), plates, perRequestMs, wall, limit,
-              limit > 0 ? wall / limit : 0.0, mostInFlight, failed);
+  // ms/slot: the wall time per pair of requests, what one request costs when the limit is 0.
+  const double perSlotMs = wall * 1000.0 / std::ceil(plates / 2.0);
+  std::printf("%-52s %6d %6.0fms %9.3f %9.3f %7.3f %9.3f %6d %6d\n", name.c_str(), plates, perRequestMs, wall, limit,
+              limit > 0 ? wall / limit : 0.0, perSlotMs, mostInFlight, failed);
   std::fflush(stdout);
 }
 

@@ -217,6 +217,9 @@ StandIn::StandIn(const ServiceOptions& options) : options_(options) {
   // A client that keeps its connection (the check run's workers) may send
   // thousands of requests on it; cpp-httplib's default closes after five.
   server_->set_keep_alive_max_count(1000000);
+  // An answer goes out as two writes (head, body); with Nagle's rule the body
+  // would wait for the client's delayed acknowledgement, some 40 ms a request.
+  server_->set_tcp_nodelay(true);
 }
 
 StandIn::~StandIn() = default;

@@ -102,7 +102,9 @@ TEST(SaveEditedSettings, TheTokenGoesToTheStoreAndNeverToTheFile) {
   fake.app->SetSecretStore(store);
   SettingsEdit edit = EditOf(DefaultSettings());
   edit.queryServiceUrl = "http://127.0.0.1:8088/query";
+  edit.portalHostsText = "portal.test:8443\n" + edit.portalHostsText.substr(edit.portalHostsText.find('\n') + 1);
   ASSERT_EQ(SaveEditedSettings(*fake.app, edit, std::string("s3cret-token"), "/cfg/settings.json"), "");
+  EXPECT_EQ(fake.app->Portals().UrlForRegion(0), "https://portal.test:8443");
   EXPECT_EQ(store->secrets[kQueryTokenSecretKey], "s3cret-token");
   EXPECT_EQ(fake.app->QueryAccessToken(), "s3cret-token");
   const std::string file = fake.files->files["/cfg/settings.json"];

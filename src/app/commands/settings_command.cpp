@@ -1,6 +1,7 @@
 #include "app/commands/settings_command.h"
 
 #include "app/app.h"
+#include "app/portal_list.h"
 #include "text/encoding.h"
 
 namespace vk {
@@ -11,6 +12,8 @@ std::string SaveEditedSettings(App& app, const SettingsEdit& edit, const std::op
   const std::string problem = ApplySettingsEdit(edit, *app.CurrentSettings(), changed);
   if (!problem.empty()) return problem;
   app.ReplaceSettings(changed);
+  // "跳转该地区" uses the new hosts at once; the information server is asked at the next start.
+  app.Portals().Replace(PortalUrlsFromTable(BuildPortalTable(changed.portalHosts)));
   if (!settingsPath.empty() && !app.Files().WriteWholeFile(settingsPath, SerializeSettings(changed)))
     app.Log().AppendLog(Gbk("设置文件无法写入：") + settingsPath);
   if (newToken) {
