@@ -157,6 +157,9 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   plates->AppendRows(std::move(rows));
   const std::string url = parsed.values.at("--service");
   const QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), QueryToken(store)};
+  if (account.token.empty())
+    err << "没有访问令牌（VELKARIN_QUERY_TOKEN 未设置，凭据存储中也没有），以空令牌查询\n"
+           "no access token (VELKARIN_QUERY_TOKEN unset, none in the credential store): asking with an empty one\n";
   auto client = std::make_shared<QueryServiceClient>(true);
   const HttpClientSettings http;
 
