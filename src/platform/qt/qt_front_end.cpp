@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "app/main_window_events.h"
 #include "app/commands/open_region_portal.h"
@@ -85,8 +86,6 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   window->SetHooks(std::move(hooks));
   WireListCommands(window, app_);
   WireCheckCommands(window, app_, settingsPath_);
-  // The access token comes from the credential store, never from a file.
-  LoadQueryTokenFromStore(*app_);
   QObject::connect(window->Button("按钮1"), &QPushButton::clicked, window, [weak] {
     if (auto app = weak.lock()) OpenRegionPortal(*app);
   });
@@ -94,6 +93,12 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   window->show();
   window->StartTimer();
   InitialiseMainWindow(app_);
+  // The access token comes from the credential store, never from a file. The
+  // store is asked once the window stands (its answer is awaited in a local
+  // event loop, which must not run while the window is still being built).
+  QTimer::singleShot(0, window, [weak] {
+    if (auto app = weak.lock()) LoadQueryTokenFromStore(*app);
+  });
   return window;
 }
 
