@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev
   libcurl4-openssl-dev nlohmann-json3-dev libminizip-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev
+  qtkeychain-qt6-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick

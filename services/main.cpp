@@ -12,13 +12,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "demo_portal.h"
 #include "info_server.h"
 #include "probe_routes.h"
 #include "session_probe.h"
+#include "query_service.h"
 #include "stand_in.h"
+#include "tcp_relay.h"
 
 namespace {
 
@@ -26,7 +29,24 @@ using vk::services::ServiceModule;
 
 std::vector<ServiceModule> Modules() {
   return {vk::services::InfoServerModule(), vk::services::ProbeModule(), vk::services::SessionProbeModule(),
-          vk::services::DemoPortalModule()};
+          vk::services::DemoPortalModule(), vk::services::QueryServiceModule()};
+}
+
+// Calls stop when SIGINT or SIGTERM comes (blocked for every other thread)
+// and, with onStdinEof, when standard input closes.
+void StopOnSignalOrEof(const sigset_t& stopSignals, bool onStdinEof, const std::function<void()>& stop) {
+  std::thread([stopSignals, stop] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    stop();
+  }).detach();
+  if (!onStdinEof) return;
+  std::thread([stop] {
+    char buffer[256];
+    while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    }
+    stop();
+  }).detach();
 }
 
 }  // namespace
@@ -34,6 +54,8 @@ std::vector<ServiceModule> Modules() {
 int main(int argc, char* argv[]) {
   const std::vector<ServiceModule> modules = Modules();
   std::vector<vk::services::OptionSpec> specs = vk::services::CommonOptions();
+  const std::vector<vk::services::OptionSpec> relay = vk::services::RelayOptions();
+  specs.insert(specs.end(), relay.begin(), relay.end());
   for (const ServiceModule& m : modules) specs.insert(specs.end(), m.options.begin(), m.options.end());
 
   vk::services::ServiceOptions options;
@@ -54,6 +76,13 @@ int main(int argc, char* argv[]) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  if (options.Has("relay-to")) {
+    StopOnSignalOrEof(stopSignals, options.Has("stop-on-stdin-eof"), [] { vk::services::StopTcpRelay(); });
+    const int status = vk::services::RunTcpRelay(options);
+    std::fflush(nullptr);
+    ::_exit(status);  // connections still open are not waited for
+  }
+
   vk::services::StandIn standIn(options);
   if (!standIn.Error().empty()) {
     std::fprintf(stderr, "velkarin-services: %s\n", standIn.Error().c_str());
@@ -61,19 +90,7 @@ int main(int argc, char* argv[]) {
   }
   for (const ServiceModule& m : modules) m.addRoutes(standIn, options);
 
-  std::thread([&standIn, stopSignals] {
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    standIn.Stop();
-  }).detach();
-  if (options.Has("stop-on-stdin-eof")) {
-    std::thread([&standIn] {
-      char buffer[256];
-      while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
-      }
-      standIn.Stop();
-    }).detach();
-  }
+  StopOnSignalOrEof(stopSignals, options.Has("stop-on-stdin-eof"), [&standIn] { standIn.Stop(); });
 
   if (!standIn.Run()) {
     std::fprintf(stderr, "velkarin-services: %s\n", standIn.Error().c_str());

@@ -17,6 +17,8 @@ namespace {
 // The socket and the bytes received of the request the current thread serves.
 thread_local int tSocket = -1;
 thread_local const std::string* tReceived = nullptr;
+// Connections accepted since start (plain HTTP).
+std::atomic<long long> gConnections{0};
 
 std::string AddressText(const sockaddr_storage& address, int& port) {
   char text[INET6_ADDRSTRLEN] = {};
@@ -112,6 +114,7 @@ class RecordingStream : public httplib::Stream {
 class RecordingServer : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t socket) override {
+    ++gConnections;
     bool ok = false;
     {
       RecordingStream stream(socket, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
@@ -151,9 +154,9 @@ bool ParseFault(const std::string& text, std::string& path, Fault& fault) {
   if (eq == std::string::npos || eq == 0) return false;
   path = text.substr(0, eq);
   const std::string kind = text.substr(eq + 1);
-  static const std::map<std::string, Fault> kinds = {{"hang", Fault::Hang},   {"cut", Fault::Cut},
-                                                     {"empty", Fault::Empty}, {"error", Fault::Error},
-                                                     {"drip", Fault::Drip}};
+  static const std::map<std::string, Fault> kinds = {
+      {"hang", Fault::Hang},   {"cut", Fault::Cut},   {"empty", Fault::Empty}, {"error", Fault::Error},
+      {"drip", Fault::Drip},   {"drop", Fault::Drop}, {"garbage", Fault::Garbage}};
   auto it = kinds.find(kind);
   if (it == kinds.end()) return false;
   fault = it->second;
@@ -169,7 +172,7 @@ std::vector<OptionSpec> CommonOptions() {
       {"tls-cert", "FILE", "PEM certificate (chain): serve HTTPS instead of HTTP"},
       {"tls-key", "FILE", "PEM private key of --tls-cert"},
       {"latency-ms", "N", "wait this long before every answer", false, true, 0, 600000},
-      {"fault", "PATH=KIND", "answer PATH (or * for every path) with a fault: hang, cut, empty, error or drip", true},
+      {"fault", "PATH=KIND", "answer PATH (or * for every path) with a fault: hang, cut, empty, error, drip, drop or garbage", true},
       {"hang-seconds", "N", "longest a hanging or dripping answer holds its client (default 120)", false, true, 1, 86400},
       {"stop-on-stdin-eof", "", "stop when standard input closes (for a parent process that may die)"},
       {"help", "", "show this text"},
@@ -189,7 +192,7 @@ StandIn::StandIn(const ServiceOptions& options) : options_(options) {
     std::string path;
     Fault fault;
     if (!ParseFault(text, path, fault)) {
-      error_ = "bad --fault " + text + " (PATH=hang|cut|empty|error|drip)";
+      error_ = "bad --fault " + text + " (PATH=hang|cut|empty|error|drip|drop|garbage)";
       return;
     }
     faults_[path] = fault;
@@ -211,6 +214,12 @@ StandIn::StandIn(const ServiceOptions& options) : options_(options) {
   }
   // Hanging answers hold a thread each; leave room for the others.
   server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // A client that keeps its connection (the check run's workers) may send
+  // thousands of requests on it; cpp-httplib's default closes after five.
+  server_->set_keep_alive_max_count(1000000);
+  // An answer goes out as two writes (head, body); with Nagle's rule the body
+  // would wait for the client's delayed acknowledgement, some 40 ms a request.
+  server_->set_tcp_nodelay(true);
 }
 
 StandIn::~StandIn() = default;
@@ -247,6 +256,18 @@ bool StandIn::Pause(std::chrono::milliseconds time) const {
 
 StandIn::Handler StandIn::Wrap(Handler handler) const {
   return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    // Counted from the start of the latency to the end of the handler.
+    struct InFlight {
+      const StandIn& s;
+      explicit InFlight(const StandIn& standIn) : s(standIn) {
+        ++s.requests_;
+        const int now = ++s.inFlight_;
+        int most = s.mostInFlight_.load();
+        while (now > most && !s.mostInFlight_.compare_exchange_weak(most, now)) {
+        }
+      }
+      ~InFlight() { --s.inFlight_; }
+    } inFlight(*this);
     if (latency_.count() > 0) std::this_thread::sleep_for(latency_);
     switch (FaultFor(req.path)) {
       case Fault::None:
@@ -279,6 +300,11 @@ StandIn::Handler StandIn::Wrap(Handler handler) const {
                                  [this](std::size_t, std::size_t, httplib::DataSink& sink) {
                                    return Pause(std::chrono::seconds(1)) && sink.write(".", 1);
                                  });
+      case Fault::Drop:
+        CloseConnection();
+        return;
+      case Fault::Garbage:
+        CloseConnection(GarbageBytes());
         return;
     }
   };
@@ -297,6 +323,24 @@ void StandIn::AnyMethod(const std::string& pattern, Handler handler) {
   server_->Delete(pattern, wrapped);
   server_->Options(pattern, wrapped);
 }
+
+const std::string& StandIn::GarbageBytes() {
+  // What a broken proxy or a wrong port might send.
+  static const std::string bytes = [] {
+    const char text[] = "\x16\x03\x01\x00\xffgarbage\r\n\x00\x01\x02 not http at all";
+    return std::string(text, sizeof text - 1);
+  }();
+  return bytes;
+}
+
+void StandIn::CloseConnection(const std::string& bytesFirst) {
+  if (tSocket < 0) return;
+  if (!bytesFirst.empty()) ::send(tSocket, bytesFirst.data(), bytesFirst.size(), MSG_NOSIGNAL);
+  // The server's own answer then finds the socket shut and goes nowhere.
+  ::shutdown(tSocket, SHUT_RDWR);
+}
+
+long long StandIn::ConnectionCount() { return gConnections.load(); }
 
 std::string StandIn::RawRequest() { return tReceived ? *tReceived : std::string(); }
 

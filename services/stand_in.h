@@ -36,6 +36,8 @@ enum class Fault {
   Empty,  // status 200 with an empty body
   Error,  // status 500 with a short text
   Drip,   // status 200, then the announced body at one byte a second (for --hang-seconds)
+  Drop,     // closes the connection without a word (plain HTTP only)
+  Garbage,  // writes bytes that are no HTTP answer, then closes (plain HTTP only)
 };
 
 // The options every stand-in understands (address, port, TLS, latency, faults).
@@ -72,6 +74,19 @@ class StandIn {
   // --hang-seconds pass.
   void Hang() const;
 
+  // From a handler: ends the connection being served at once, writing bytes
+  // first (none for a plain drop). Plain HTTP only.
+  static void CloseConnection(const std::string& bytesFirst = {});
+  // Bytes that are no HTTP answer (no status line, zero bytes among them).
+  static const std::string& GarbageBytes();
+
+  // The largest number of requests this server ever had in hand at once
+  // (latency included), and how many it has answered or begun to.
+  int MostInFlight() const { return mostInFlight_.load(); }
+  long long RequestCount() const { return requests_.load(); }
+  // Connections accepted since start (plain HTTP only; 0 over TLS).
+  static long long ConnectionCount();
+
  private:
   Handler Wrap(Handler handler) const;
   // Waits for the given time; false when the server stops meanwhile.
@@ -88,6 +103,9 @@ class StandIn {
   std::map<std::string, Fault> faults_;
   std::string error_;
   std::atomic<bool> finished_{false};
+  mutable std::atomic<int> inFlight_{0};
+  mutable std::atomic<int> mostInFlight_{0};
+  mutable std::atomic<long long> requests_{0};
 };
 
 }  // namespace vk::services

@@ -16,6 +16,7 @@
 #include "app/portal_list.h"
 #include "app/settings.h"
 #include "collect/overdue_list.h"
+#include "check/check_run.h"
 #include "lists/list_layouts.h"
 #include "lists/list_model.h"
 #include "platform/clock_port.h"
@@ -26,6 +27,7 @@
 #include "platform/log_port.h"
 #include "platform/main_window_port.h"
 #include "platform/message_box_port.h"
+#include "platform/secret_store_port.h"
 #include "platform/skin_port.h"
 #include "platform/system_port.h"
 #include "platform/window_tree_port.h"
@@ -115,6 +117,18 @@ class App {
   }
   void SetDataFolder(std::string folder) { dataFolder_.Set(std::move(folder)); }
 
+  // The check runs ("开始查询"/"停止查询") and their counters.
+  CheckRunState& CheckRuns() { return *checkRuns_; }
+  // Asked by every check worker before a plate goes to the query service.
+  // Unset: no plate is overdue.
+  // The query service's access token, held in memory only (the credential
+  // store keeps it between runs). Never logged, never shown.
+  std::string QueryAccessToken() const { return queryToken_.Get(); }
+  void SetQueryAccessToken(std::string token) { queryToken_.Set(std::move(token)); }
+  // The credential store; unset: none answers, so a token lives for this run only.
+  std::shared_ptr<SecretStorePort> SecretStore() const { return secretStore_.Get(); }
+  void SetSecretStore(std::shared_ptr<SecretStorePort> store) { secretStore_.Set(std::move(store)); }
+
  private:
   AppPorts ports_;
   OperationLog log_;
@@ -129,6 +143,9 @@ class App {
   Guarded<std::string> dataFolder_;
   ListModel plates_{kPlateListLayout};
   OverdueList overdue_;
+  std::shared_ptr<CheckRunState> checkRuns_ = std::make_shared<CheckRunState>();
+  Guarded<std::string> queryToken_;
+  Guarded<std::shared_ptr<SecretStorePort>> secretStore_;
 };
 
 }  // namespace vk

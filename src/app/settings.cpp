@@ -26,6 +26,8 @@ const char* const kTotalTimeoutKey = "httpTotalTimeoutSeconds";
 const char* const kMaxBodyKey = "httpMaxBodyBytes";
 const char* const kCaFileKey = "httpCaFile";
 const char* const kProxyKey = "httpProxy";
+const char* const kQueryServiceKey = "queryServiceUrl";
+const char* const kQueryAccountKey = "queryAccountName";
 
 // Bounds of the HTTP entries: a time-out of 0 would mean "wait for ever", and
 // a cap below a kilobyte would fail every answer.
@@ -43,16 +45,6 @@ bool ReadWholeNumber(const nlohmann::json& value, long long low, long long high,
   const long long n = value.get<long long>();
   if (n < low || n > high) return false;
   out = n;
-  return true;
-}
-
-// No control characters (a line break could end a header line early), and
-// spaces only where allowed (a file path may hold them, a proxy address not).
-bool IsPlainText(std::string_view text, bool spacesAllowed) {
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || (c == ' ' && !spacesAllowed)) return false;
-  }
   return true;
 }
 
@@ -75,7 +67,7 @@ void ReadHttpSettings(const nlohmann::json& doc, SettingsReadResult& result) {
   auto readText = [&](const char* key, bool spacesAllowed, std::string& field) {
     auto it = doc.find(key);
     if (it == doc.end()) return;
-    if (it->is_string() && IsPlainText(it->get_ref<const std::string&>(), spacesAllowed))
+    if (it->is_string() && IsPlainSettingText(it->get_ref<const std::string&>(), spacesAllowed))
       field = it->get<std::string>();
     else
       result.ignoredNotes.push_back(IgnoredNote(key));
@@ -84,7 +76,32 @@ void ReadHttpSettings(const nlohmann::json& doc, SettingsReadResult& result) {
   readText(kProxyKey, false, http.proxy);
 }
 
+void ReadQuerySettings(const nlohmann::json& doc, SettingsReadResult& result) {
+  if (auto it = doc.find(kQueryServiceKey); it != doc.end()) {
+    if (it->is_string() && (it->get_ref<const std::string&>().empty() ||
+                            IsValidAbsoluteHttpUrl(it->get_ref<const std::string&>())))
+      result.settings.queryServiceUrl = it->get<std::string>();
+    else
+      result.ignoredNotes.push_back(IgnoredNote(kQueryServiceKey));
+  }
+  if (auto it = doc.find(kQueryAccountKey); it != doc.end()) {
+    if (it->is_string() && IsPlainSettingText(it->get_ref<const std::string&>(), false))
+      result.settings.queryAccountName = it->get<std::string>();
+    else
+      result.ignoredNotes.push_back(IgnoredNote(kQueryAccountKey));
+  }
+}
+
 }  // namespace
+
+// Spaces only where allowed (a file path may hold them, a proxy address not).
+bool IsPlainSettingText(std::string_view text, bool spacesAllowed) {
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || (c == ' ' && !spacesAllowed)) return false;
+  }
+  return true;
+}
 
 Settings DefaultSettings() {
   Settings s;
@@ -111,6 +128,17 @@ bool IsValidHostName(std::string_view host) {
 bool IsValidServerUrl(std::string_view url) {
   for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
     if (url.substr(0, scheme.size()) == scheme) return IsValidHostName(url.substr(scheme.size()));
+  }
+  return false;
+}
+
+bool IsValidAbsoluteHttpUrl(std::string_view url) {
+  if (!IsPlainSettingText(url, false)) return false;
+  for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    if (url.substr(0, scheme.size()) != scheme) continue;
+    const std::string_view rest = url.substr(scheme.size());
+    const std::size_t slash = rest.find('/');
+    return IsValidHostName(rest.substr(0, slash));
   }
   return false;
 }
@@ -153,6 +181,7 @@ SettingsReadResult ParseSettings(std::string_view jsonUtf8) {
     }
   }
   ReadHttpSettings(doc, result);
+  ReadQuerySettings(doc, result);
   return result;
 }
 
@@ -167,6 +196,8 @@ std::string SerializeSettings(const Settings& settings) {
   doc[kMaxBodyKey] = settings.http.maxBodyBytes;
   doc[kCaFileKey] = settings.http.caFile;
   doc[kProxyKey] = settings.http.proxy;
+  doc[kQueryServiceKey] = settings.queryServiceUrl;
+  doc[kQueryAccountKey] = settings.queryAccountName;
   return doc.dump(2) + "\n";
 }
 

@@ -25,6 +25,11 @@ struct Settings {
   // HTTP request (keys httpConnectTimeoutSeconds, httpNoDataTimeoutSeconds,
   // httpTotalTimeoutSeconds, httpMaxBodyBytes, httpCaFile, httpProxy).
   HttpClientSettings http;
+  // The query service of the check run: the absolute http(s) URL the form is
+  // posted to, and the account name sent with it. The access token is a
+  // secret and never lives here (see the credential store).
+  std::string queryServiceUrl;
+  std::string queryAccountName;
 };
 
 Settings DefaultSettings();
@@ -43,5 +48,10 @@ std::string SettingsFilePath();
 
 bool IsValidHostName(std::string_view host);
 bool IsValidServerUrl(std::string_view url);
+// "http://" or "https://", a valid host (and port), then nothing or a path
+// starting with "/"; no spaces or control characters anywhere.
+bool IsValidAbsoluteHttpUrl(std::string_view url);
+// Text without control characters (a line break could end a header line early).
+bool IsPlainSettingText(std::string_view text, bool spacesAllowed);
 
 }  // namespace vk

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/collect_command_line.h"
+#include "cli/check_command_line.h"
 #include "cli/filter_command_line.h"
 
 namespace vk::cli {
@@ -17,6 +18,8 @@ constexpr const char* kHelp =
     "  velkarin-cli filter [--region 地区] [--include 包含] [--exclude 不包含] [--out 文件] [号段文件]\n"
     "  velkarin-cli segments --portal 网址 --glbm 代码 --hpzl 代码 --start 日期 --end 日期 [--cookie-file 文件]\n"
     "  velkarin-cli overdue --portal 网址 --glbm 代码 --hpzl 代码 [--cookie-file 文件] [--data-dir 目录]\n"
+    "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
+    "                     [--available-out 文件] [--failed-out 文件] [号牌文件]\n"
     "  velkarin-cli 命令 --help\n"
     "  velkarin-cli --help\n"
     "\n"
@@ -24,13 +27,15 @@ constexpr const char* kHelp =
     "  filter   把号段展开为候选号牌并按数字规则筛选\n"
     "           expand released segments into candidate plates and filter them by digit patterns\n"
     "  segments 从已登录的地区门户采集投放号段 / collect released segments from a signed-in regional portal\n"
-    "  overdue  取得今天的逾期号牌 / load today's overdue plates (from the day's file or the portal)\n";
+    "  overdue  取得今天的逾期号牌 / load today's overdue plates (from the day's file or the portal)\n"
+    "  check    逐个查询号牌是否可用 / check every plate's availability against the query service\n";
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                   SecretStorePort* store) {
   if (args.empty()) {
     err << kHelp;
     return kExitUsage;
@@ -44,6 +49,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   if (command == "filter") return RunFilterCommand(rest, in, out, err);
   if (command == "segments") return RunSegmentsCommand(rest, out, err);
   if (command == "overdue") return RunOverdueCommand(rest, out, err);
+  if (command == "check") return RunCheckCommand(rest, in, out, err, store);
   err << "未知命令 / unknown command: " << command << "\n\n" << kHelp;
   return kExitUsage;
 }

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace vk {
+class SecretStorePort;
+}
+
 namespace vk::cli {
 
 // Exit codes.
@@ -13,7 +17,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // a file could not be read or written, or the portal stopped answering
 inline constexpr int kExitUsage = 2;   // the command line itself is wrong
 
-// args: everything after the program name.
-int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+// args: everything after the program name. store: the desktop's credential
+// store, for commands that need a secret kept there (may be null).
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                   SecretStorePort* store = nullptr);
 
 }  // namespace vk::cli

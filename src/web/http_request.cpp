@@ -258,6 +258,8 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   // With a cookie text the caller's cookies are the only ones; without one, a
   // jar that lives for this call keeps what the request's own redirects set.
   if (!options.cookieText) set(curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""));
+  if (options.connections && options.connections->ShareHandle())
+    set(curl_easy_setopt(h, CURLOPT_SHARE, options.connections->ShareHandle()));
 
   switch (method) {
     case kHttpGet:

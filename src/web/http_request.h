@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "web/http_client_settings.h"
+#include "web/http_connection_pool.h"
 
 namespace vk {
 
@@ -47,6 +48,9 @@ struct HttpRequestOptions {
   std::string proxy{};      // empty: the settings' proxy, or a direct connection
   bool mergeCookies = true;
   const HttpClientSettings* client = nullptr;  // null: the defaults
+  // Keep-alive connections shared with other calls that pass the same pool;
+  // null: this call opens and closes its own connection.
+  const HttpConnectionPool* connections = nullptr;
 };
 
 // Returns the answer body exactly as received. Empty when no answer came

@@ -6,6 +6,7 @@
 #include "app/commands/filter_command.h"
 #include "lists/list_commands.h"
 #include "app/commands/plate_file_commands.h"
+#include "platform/qt/command_wiring.h"
 #include "platform/qt/list_menus.h"
 #include "platform/qt/list_views.h"
 #include "platform/qt/main_window.h"
@@ -14,23 +15,6 @@
 namespace vk {
 
 namespace {
-
-using Command = std::function<void(const std::shared_ptr<App>&)>;
-
-// Like the window's other hooks, a command reaches the App through a weak pointer.
-std::function<void()> Forward(const std::weak_ptr<App>& weak, Command command) {
-  return [weak, command = std::move(command)] {
-    if (auto app = weak.lock()) command(app);
-  };
-}
-
-void OnItem(QMenu* menu, const char* item, const std::weak_ptr<App>& app, Command command) {
-  QObject::connect(MenuItem(menu, item), &QAction::triggered, menu, Forward(app, std::move(command)));
-}
-
-void OnButton(MainWindow* window, const char* name, const std::weak_ptr<App>& app, Command command) {
-  QObject::connect(window->Button(name), &QPushButton::clicked, window, Forward(app, std::move(command)));
-}
 
 // The list as a shared pointer that keeps the whole App alive while the view shows it.
 std::shared_ptr<ListModel> Share(const std::shared_ptr<App>& app, ListModel& list) {

@@ -75,6 +75,9 @@ void MainWindow::BuildHeader() {
   Place(new LogoWidget(band), "图片框1", 8, 8, 72, 68);
   auto* title = PlaceLabel(band, "标签1", "Velkarin查号软件", 80, 14, 268, 56);
   title->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  // Opens the settings dialog; it sits in the header's empty right end, so
+  // no control of the fixed layout moves.
+  PlaceButton(band, "按钮_设置", "设置", 772, 24, 60, 28);
 }
 
 void MainWindow::BuildCollectPage(QWidget* page) {
@@ -107,7 +110,9 @@ void MainWindow::BuildFilterPage(QWidget* page) {
 void MainWindow::BuildCheckPage(QWidget* page) {
   auto* group = PlaceGroup(page, "分组框7", "查询是否占用", 2, 32, 470, 516);
   PlaceButton(group, "超级按钮_开始查询", "开始查询", 14, 24, 140, 50)->setProperty("accent", true);
-  PlaceButton(group, "超级按钮_停止查询", "停止查询", 164, 24, 140, 50)->setProperty("accent", true);
+  QPushButton* stop = PlaceButton(group, "超级按钮_停止查询", "停止查询", 164, 24, 140, 50);
+  stop->setProperty("accent", true);
+  stop->setDisabled(true);  // until a run starts
   PlaceButton(group, "超级按钮_导出号牌", "导出未选号牌", 314, 24, 140, 50)->setProperty("accent", true);
   PlaceLabel(group, "透明标签5", "剩余查询数：", 40, 84, 108, 28)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   remainingLabel_ = PlaceLabel(group, "透明标签_剩余", "0", 154, 84, 52, 28);

@@ -4,14 +4,18 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "app/data_folder.h"
 #include "app/main_window_events.h"
 #include "app/commands/collect_commands.h"
 #include "app/commands/open_region_portal.h"
+#include "app/commands/settings_command.h"
+#include "platform/keychain/keychain_store.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_system.h"
+#include "platform/qt/check_wiring.h"
 #include "platform/qt/list_wiring.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_message_box.h"
@@ -53,6 +57,8 @@ QtFrontEnd::QtFrontEnd() {
     return SendHttpRequest(url, {.client = &settings->http});
   });
   browser_ = std::make_unique<BrowserSession>(*app_);
+  app_->SetSecretStore(std::make_shared<KeychainStore>());
+  settingsPath_ = SettingsFilePath();
 }
 
 MainWindow* QtFrontEnd::OpenMainWindow() {
@@ -82,6 +88,7 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   };
   window->SetHooks(std::move(hooks));
   WireListCommands(window, app_);
+  WireCheckCommands(window, app_, settingsPath_);
   QObject::connect(window->Button("按钮1"), &QPushButton::clicked, window, [weak] {
     if (auto app = weak.lock()) OpenRegionPortal(*app);
   });
@@ -95,6 +102,12 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   window->show();
   window->StartTimer();
   InitialiseMainWindow(app_);
+  // The access token comes from the credential store, never from a file. The
+  // store is asked once the window stands (its answer is awaited in a local
+  // event loop, which must not run while the window is still being built).
+  QTimer::singleShot(0, window, [weak] {
+    if (auto app = weak.lock()) LoadQueryTokenFromStore(*app);
+  });
   return window;
 }
 

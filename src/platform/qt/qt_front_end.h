@@ -35,6 +35,8 @@ class QtFrontEnd {
   // Where the browser keeps its profile; the default is the data folder's
   // "browser". Tests give a folder of their own. Set before OpenMainWindow.
   void SetBrowserStorage(const QString& folder) { browserStorage_ = folder; }
+  // The settings file the dialog "设置" writes; the default is SettingsFilePath().
+  void SetSettingsPath(std::string path) { settingsPath_ = std::move(path); }
 
   // Once the window is gone: closes the browser's profile, writing out its
   // cookies, before the process ends without running destructors.
@@ -47,6 +49,7 @@ class QtFrontEnd {
   QtMessageBox* messages_;
   std::unique_ptr<BrowserSession> browser_;
   QString browserStorage_;
+  std::string settingsPath_;
 };
 
 }  // namespace vk

@@ -1,0 +1,138 @@
+#include "query_service.h"
+
+#include <map>
+#include <mutex>
+
+#include "text/encoding.h"
+
+namespace vk::services {
+
+namespace {
+
+constexpr const char* kQueryPath = "/query";
+
+enum class PlateFault { None, Hang, Drop, Garbage, Error };
+
+// "KEY=VALUE" options, split at the first "=".
+std::map<std::string, std::string> Pairs(const std::vector<std::string>& texts) {
+  std::map<std::string, std::string> pairs;
+  for (const std::string& text : texts) {
+    const std::size_t eq = text.find('=');
+    if (eq != std::string::npos) pairs[text.substr(0, eq)] = text.substr(eq + 1);
+  }
+  return pairs;
+}
+
+PlateFault FaultNamed(const std::string& name) {
+  static const std::map<std::string, PlateFault> kinds = {
+      {"hang", PlateFault::Hang}, {"drop", PlateFault::Drop}, {"garbage", PlateFault::Garbage}, {"error", PlateFault::Error}};
+  auto it = kinds.find(name);
+  return it == kinds.end() ? PlateFault::None : it->second;
+}
+
+struct QueryRules {
+  std::map<std::string, std::string> answers;   // plate (UTF-8) → answer (UTF-8)
+  std::map<std::string, std::string> endings;   // ending (UTF-8) → answer (UTF-8)
+  std::map<std::string, PlateFault> faults;     // plate (UTF-8) → fault
+  std::string fallback = "ok";
+  std::string token;  // when set, another token is answered with kBadToken
+  bool checkToken = false;
+
+  std::string AnswerUtf8(const std::string& plate) const {
+    if (auto it = answers.find(plate); it != answers.end()) return it->second;
+    for (const auto& [ending, answer] : endings)
+      if (plate.ends_with(ending)) return answer;
+    return fallback;
+  }
+};
+
+// The last request of each plate exactly as it arrived, for clients that
+// want to see what they sent.
+class ReceivedRequests {
+ public:
+  void Keep(const std::string& plate, std::string raw) {
+    std::lock_guard lock(mutex_);
+    byPlate_[plate] = raw;
+    last_ = std::move(raw);
+  }
+  std::string Of(const std::string& plate) const {
+    std::lock_guard lock(mutex_);
+    if (plate.empty()) return last_;
+    auto it = byPlate_.find(plate);
+    return it == byPlate_.end() ? std::string() : it->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> byPlate_;
+  std::string last_;
+};
+
+void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
+  auto rules = std::make_shared<QueryRules>();
+  rules->answers = Pairs(options.All("query-answer"));
+  rules->endings = Pairs(options.All("query-ending"));
+  for (const auto& [plate, kind] : Pairs(options.All("query-fault"))) rules->faults[plate] = FaultNamed(kind);
+  rules->fallback = options.Text("query-default", "ok");
+  rules->checkToken = options.Has("query-token");
+  rules->token = options.Text("query-token");
+  auto received = std::make_shared<ReceivedRequests>();
+
+  // The query: form fields decoded by the server (hphm as UTF-8).
+  standIn.Post(kQueryPath, [&standIn, rules, received](const httplib::Request& req, httplib::Response& res) {
+    const std::string plate = req.get_param_value("hphm");
+    received->Keep(plate, StandIn::RawRequest());
+    if (auto it = rules->faults.find(plate); it != rules->faults.end()) {
+      switch (it->second) {
+        case PlateFault::Hang:
+          standIn.Hang();
+          res.status = 504;
+          return;
+        case PlateFault::Drop:
+          StandIn::CloseConnection();
+          return;
+        case PlateFault::Garbage:
+          StandIn::CloseConnection(StandIn::GarbageBytes());
+          return;
+        case PlateFault::Error:
+          res.status = 500;
+          res.set_content("<html><body>500 Internal Server Error</body></html>", "text/html");
+          return;
+        case PlateFault::None:
+          break;
+      }
+    }
+    const bool tokenOk = !rules->checkToken || req.get_param_value("Token") == rules->token;
+    res.set_content(Utf8ToGbk(tokenOk ? rules->AnswerUtf8(plate) : "Token错误"), "text/html; charset=GBK");
+  });
+
+  // What the service saw: the latest request (of parameter plate, UTF-8, when given).
+  standIn.Get("/query/received", [received](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(received->Of(req.get_param_value("plate")), "application/octet-stream");
+  });
+  // Counts since start: requests served, the most ever in hand at once, connections accepted.
+  standIn.Get("/query/stats", [&standIn](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{\"requests\":" + std::to_string(standIn.RequestCount()) +
+                        ",\"mostInFlight\":" + std::to_string(standIn.MostInFlight()) +
+                        ",\"connections\":" + std::to_string(StandIn::ConnectionCount()) + "}",
+                    "application/json");
+  });
+}
+
+}  // namespace
+
+ServiceModule QueryServiceModule() {
+  return {
+      "query service",
+      {
+          {"query-default", "TEXT", "answer of POST /query for plates without a rule (UTF-8, served in GBK; default ok)"},
+          {"query-answer", "PLATE=TEXT", "answer TEXT for PLATE (both UTF-8), e.g. 粤B12345=已占用", true},
+          {"query-ending", "END=TEXT", "answer TEXT for plates ending in END, e.g. 8=已占用", true},
+          {"query-fault", "PLATE=KIND", "answer PLATE with a fault: hang, drop, garbage or error", true},
+          {"query-token", "TOKEN", "accept only this token; others get the answer Token错误"},
+      },
+      AddRoutes,
+  };
+}
+
+}  // namespace vk::services

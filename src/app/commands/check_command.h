@@ -1,0 +1,26 @@
+#pragma once
+// "开始查询" (超级按钮_开始查询) and "停止查询" (超级按钮_停止查询) on the page "查号".
+
+#include <memory>
+
+#include "check/check_run.h"
+
+namespace vk {
+
+class App;
+
+// StartCheckRun: disables "开始查询", enables "停止查询", counts the plate
+// list into the labels and starts the driver on a worker. However the driver
+// ends, the buttons come back ("开始查询" enabled, "停止查询" disabled) and
+// "查询结束！" is shown.
+void StartCheckRun(const std::shared_ptr<App>& app);
+
+// StopCheckRun: disables "停止查询"; the running driver hands out no more rows.
+void StopCheckRun(App& app);
+
+// What a run of the window uses: the plate list, the query service and
+// account of the settings with the token the App holds, the line box, the
+// overdue lookup, the two labels.
+CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app);
+
+}  // namespace vk

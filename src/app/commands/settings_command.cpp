@@ -1,0 +1,34 @@
+#include "app/commands/settings_command.h"
+
+#include "app/app.h"
+#include "app/portal_list.h"
+#include "text/encoding.h"
+
+namespace vk {
+
+std::string SaveEditedSettings(App& app, const SettingsEdit& edit, const std::optional<std::string>& newToken,
+                               const std::string& settingsPath) {
+  Settings changed;
+  const std::string problem = ApplySettingsEdit(edit, *app.CurrentSettings(), changed);
+  if (!problem.empty()) return problem;
+  app.ReplaceSettings(changed);
+  // "跳转该地区" uses the new hosts at once; the information server is asked at the next start.
+  app.Portals().Replace(PortalUrlsFromTable(BuildPortalTable(changed.portalHosts)));
+  if (!settingsPath.empty() && !app.Files().WriteWholeFile(settingsPath, SerializeSettings(changed)))
+    app.Log().AppendLog(Gbk("设置文件无法写入：") + settingsPath);
+  if (newToken) {
+    app.SetQueryAccessToken(*newToken);
+    const std::shared_ptr<SecretStorePort> store = app.SecretStore();
+    if (!store || !store->WriteSecret(kQueryTokenSecretKey, *newToken))
+      app.Log().AppendLog(Gbk("凭据存储不可用：查询服务的访问令牌只保留到本次运行结束"));
+  }
+  return {};
+}
+
+void LoadQueryTokenFromStore(App& app) {
+  const std::shared_ptr<SecretStorePort> store = app.SecretStore();
+  std::string token;
+  if (store && store->ReadSecret(kQueryTokenSecretKey, token)) app.SetQueryAccessToken(std::move(token));
+}
+
+}  // namespace vk

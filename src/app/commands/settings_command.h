@@ -1,0 +1,25 @@
+#pragma once
+// Keeping what the settings dialog "设置" was given, and the access token's
+// way from the credential store into the App at start.
+
+#include <optional>
+#include <string>
+
+#include "app/settings_edit.h"
+
+namespace vk {
+
+class App;
+
+// Checks edit; when good, publishes the new settings and writes them to
+// settingsPath (unless empty). A token that was typed (newToken given) goes
+// to the credential store and is held by the App; when no store answers it is
+// held for this run only and the log says so. Returns the message for the
+// user (GBK) when an entry is bad (nothing is kept then), else empty.
+std::string SaveEditedSettings(App& app, const SettingsEdit& edit, const std::optional<std::string>& newToken,
+                               const std::string& settingsPath);
+
+// At start: the token the credential store keeps, if any, into the App.
+void LoadQueryTokenFromStore(App& app);
+
+}  // namespace vk

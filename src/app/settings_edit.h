@@ -1,0 +1,26 @@
+#pragma once
+// What the settings dialog "设置" edits, checked before anything is kept: the
+// query service, the information server and the portal host list. The access
+// token is not among these texts: it goes to the credential store.
+
+#include <string>
+
+#include "app/settings.h"
+
+namespace vk {
+
+struct SettingsEdit {
+  std::string queryServiceUrl;   // UTF-8, as typed
+  std::string queryAccountName;  // UTF-8
+  std::string infoServerUrl;     // UTF-8
+  std::string portalHostsText;   // one host per line, "\n" or "\r\n"
+};
+
+SettingsEdit EditOf(const Settings& settings);
+
+// Applies edit to a copy of base. Returns an empty text when every entry is
+// good (result then holds the new settings), else the message for the user
+// (GBK) naming the first bad entry; result is then left untouched.
+std::string ApplySettingsEdit(const SettingsEdit& edit, const Settings& base, Settings& result);
+
+}  // namespace vk

@@ -1,0 +1,39 @@
+#pragma once
+// The one request a check sends for a plate, and what its answer means.
+
+#include <string>
+#include <string_view>
+
+namespace vk {
+
+// Who asks: the account name and access token of the query service, sent as
+// given (not encoded).
+struct QueryAccount {
+  std::string name;
+  std::string token;
+};
+
+// "02" for a plate of exactly 8 GBK bytes (province, letter, five
+// characters), else "52".
+const char* PlateKindCode(std::string_view plate);
+
+// The form posted for plate (GBK): "hphm=" plate "&hpzl=" kind "&id=" account
+// "&Token=" token "&hphma=" first three bytes "&line=" lineIndex + 1, plate and
+// prefix URL-encoded through UTF-8; nothing before or after.
+// lineIndex is the selected index of the line box, -1 when none.
+std::string QueryRequestText(std::string_view plate, const QueryAccount& account, int lineIndex);
+
+enum class QueryOutcome {
+  Failed,     // no answer at all
+  Available,  // "ok"
+  Taken,      // "已占用"
+  Other,      // any other text, shown as it came
+};
+
+// The answer body as GBK text up to its first zero byte.
+std::string AnswerText(std::string_view body);
+
+// Whole-text, case-sensitive comparison of an answer text.
+QueryOutcome ClassifyAnswer(std::string_view answerText);
+
+}  // namespace vk

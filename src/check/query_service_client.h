@@ -1,0 +1,26 @@
+#pragma once
+// Posts the check's forms to the query service through SendHttpRequest.
+// With connection reuse every post of one client shares a keep-alive pool,
+// so the workers of a run skip the TCP and TLS handshakes after the first
+// request; the request bytes are the same either way.
+
+#include <memory>
+#include <string>
+
+#include "web/http_client_settings.h"
+#include "web/http_connection_pool.h"
+
+namespace vk {
+
+class QueryServiceClient {
+ public:
+  explicit QueryServiceClient(bool reuseConnections = true);
+
+  // The answer body, empty on any failure. Safe from several threads at once.
+  std::string Post(const std::string& url, const std::string& form, const HttpClientSettings& http) const;
+
+ private:
+  std::unique_ptr<HttpConnectionPool> pool_;  // null: a new connection per request
+};
+
+}  // namespace vk

@@ -1,0 +1,216 @@
+#include "cli/check_command_line.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <istream>
+#include <iterator>
+#include <mutex>
+#include <ostream>
+
+#include "app/settings.h"
+#include "check/check_run.h"
+#include "check/query_service_client.h"
+#include "cli/command_line.h"
+#include "cli/option_parser.h"
+#include "lists/list_layouts.h"
+#include "lists/plate_file.h"
+#include "platform/posix/files.h"
+#include "platform/secret_store_port.h"
+#include "text/encoding.h"
+
+namespace vk::cli {
+
+namespace {
+
+constexpr const char* kCheckHelp =
+    "用法 / Usage:\n"
+    "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
+    "                     [--available-out 文件] [--failed-out 文件] [号牌文件]\n"
+    "\n"
+    "向查询服务逐个查询号牌是否可用（同时最多两个，按列表顺序），与窗口中的“开始查询”相同。\n"
+    "号牌从号牌文件读取，没有文件（或文件为 -）时从标准输入读取：每行一个号牌，GBK 或 UTF-8，\n"
+    "\\r\\n 或 \\n 结尾。访问令牌取自环境变量 VELKARIN_QUERY_TOKEN，没有时取自系统凭据存储。\n"
+    "Checks every plate against the query service, two at a time in list order, as the\n"
+    "window's \"开始查询\" does. Plates come from PLATES_FILE, or standard input without one\n"
+    "(or for -): one per line, GBK or UTF-8, \"\\r\\n\" or \"\\n\". The access token comes from\n"
+    "the environment variable VELKARIN_QUERY_TOKEN, else from the desktop's credential store.\n"
+    "\n"
+    "选项 / Options:\n"
+    "  --service 网址        查询服务的完整网址 (http:// 或 https://) / the query service's absolute URL\n"
+    "  --account 账号        查询账号 / the account name\n"
+    "  --line N             线路号，从 1 起 (默认 1) / the query line, from 1 (default 1)\n"
+    "  --overdue 文件        逾期号牌文件（每行一条），其中的号牌不查询，记为逾期\n"
+    "                       overdue plates, one per line: not asked, reported as overdue\n"
+    "  --available-out 文件  写入可用号牌（GBK，\\r\\n）/ write the available plates (GBK, \\r\\n)\n"
+    "  --failed-out 文件     写入失败号码（GBK，\\r\\n）/ write the failed plates (GBK, \\r\\n)\n"
+    "  --help               显示本说明 / show this text\n"
+    "\n"
+    "进度写到标准错误；结果按列表顺序写到标准输出，UTF-8，每行一个号牌：\n"
+    "Progress goes to standard error; the result, in list order, to standard output (UTF-8):\n"
+    "  序号<TAB>号牌<TAB>备注<TAB>结果 / n<TAB>plate<TAB>note<TAB>result\n"
+    "  结果 / result: 可用 (available), 占用 (taken), 逾期 (overdue), 失败 (failed)\n"
+    "  备注中的换行和制表符写作 \\r、\\n、\\t / line breaks and tabs of a note are written \\r, \\n, \\t\n"
+    "\n"
+    "退出码 / Exit status: 0 全部可用、占用或逾期 / every row available, taken or overdue,\n"
+    "  1 有失败的号牌或文件无法读写 / a row failed or a file could not be read or written,\n"
+    "  2 命令行有误 / bad command line\n";
+
+constexpr auto kProgressEvery = std::chrono::seconds(1);
+
+std::string Escaped(const std::string& utf8) {
+  std::string text;
+  for (char c : utf8) {
+    switch (c) {
+      case '\r': text += "\\r"; break;
+      case '\n': text += "\\n"; break;
+      case '\t': text += "\\t"; break;
+      default: text.push_back(c);
+    }
+  }
+  return text;
+}
+
+// 可用, 占用, 逾期 or 失败 from what the run left in the row.
+const char* ResultOf(const ListRow& row) {
+  if (row.value == kAvailable) return "可用";
+  if (row.value == kTaken) return "占用";
+  const auto& colour = row.colours[kPlateNumberColumn];
+  if (colour && colour->back == kBlue) return "逾期";
+  return "失败";
+}
+
+bool ReadInput(const ParsedOptions& parsed, std::istream& in, std::string& bytes) {
+  if (parsed.positional.empty() || parsed.positional.front() == "-") {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+  }
+  return ReadWholeFile(parsed.positional.front(), bytes);
+}
+
+// The first problem of the command line, UTF-8; empty when it is good.
+std::string UsageProblem(const ParsedOptions& parsed, int& line) {
+  if (!parsed.error.empty()) return parsed.error;
+  if (parsed.positional.size() > 1) return "只能给出一个号牌文件 / only one plates file may be given";
+  auto service = parsed.values.find("--service");
+  if (service == parsed.values.end()) return "缺少 --service / --service is missing";
+  if (!IsValidAbsoluteHttpUrl(service->second))
+    return "--service 必须是 http:// 或 https:// 开头的完整网址 / --service must be an absolute http(s) URL";
+  if (!parsed.values.contains("--account")) return "缺少 --account / --account is missing";
+  line = 1;
+  if (auto it = parsed.values.find("--line"); it != parsed.values.end()) {
+    const std::string& text = it->second;
+    const bool digits = !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
+    line = digits ? std::atoi(text.c_str()) : 0;
+    if (line < 1) return "--line 必须是不小于 1 的整数 / --line must be a whole number from 1";
+  }
+  return {};
+}
+
+std::string QueryToken(SecretStorePort* store) {
+  if (const char* token = std::getenv("VELKARIN_QUERY_TOKEN")) return token;
+  std::string token;
+  if (store && store->ReadSecret(kQueryTokenSecretKey, token)) return token;
+  return {};
+}
+
+}  // namespace
+
+std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
+                            const std::string& resultUtf8) {
+  return Escaped(GbkToUtf8(numberGbk)) + '\t' + Escaped(GbkToUtf8(plateGbk)) + '\t' + Escaped(GbkToUtf8(noteGbk)) +
+         '\t' + resultUtf8 + '\n';
+}
+
+int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                    SecretStorePort* store) {
+  const ParsedOptions parsed = ParseOptions(
+      args, {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out"}, {"--help", "-h"});
+  if (parsed.flags.contains("--help") || parsed.flags.contains("-h")) {
+    out << kCheckHelp;
+    return kExitOk;
+  }
+  int line = 1;
+  if (const std::string problem = UsageProblem(parsed, line); !problem.empty()) {
+    err << problem << "\n\n" << kCheckHelp;
+    return kExitUsage;
+  }
+
+  std::string bytes;
+  if (!ReadInput(parsed, in, bytes)) {
+    err << "无法读取号牌文件 / cannot read the plates file: " << parsed.positional.front() << "\n";
+    return kExitFailed;
+  }
+  std::vector<std::string> overdue;
+  if (auto it = parsed.values.find("--overdue"); it != parsed.values.end()) {
+    std::string overdueBytes;
+    if (!ReadWholeFile(it->second, overdueBytes)) {
+      err << "无法读取逾期号牌文件 / cannot read the overdue file: " << it->second << "\n";
+      return kExitFailed;
+    }
+    for (const ListRow& row : ImportedPlateRows(overdueBytes))
+      if (!row.texts[kPlateNumberColumn].empty()) overdue.push_back(row.texts[kPlateNumberColumn]);
+  }
+
+  auto plates = std::make_shared<ListModel>(kPlateListLayout);
+  std::vector<ListRow> rows = ImportedPlateRows(bytes);
+  std::erase_if(rows, [](const ListRow& row) { return row.texts[kPlateNumberColumn].empty(); });
+  plates->AppendRows(std::move(rows));
+  const std::string url = parsed.values.at("--service");
+  const QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), QueryToken(store)};
+  if (account.token.empty())
+    err << "没有访问令牌（VELKARIN_QUERY_TOKEN 未设置，凭据存储中也没有），以空令牌查询\n"
+           "no access token (VELKARIN_QUERY_TOKEN unset, none in the credential store): asking with an empty one\n";
+  auto client = std::make_shared<QueryServiceClient>(true);
+  const HttpClientSettings http;
+
+  // Progress: at most once a second, and the last count.
+  auto progressLock = std::make_shared<std::mutex>();
+  auto lastShown = std::make_shared<std::chrono::steady_clock::time_point>();
+  auto available = std::make_shared<int>(0);
+  CheckRunEnvironment env;
+  env.plates = plates;
+  env.query = [client, url, http](const std::string& form) { return client->Post(url, form, http); };
+  env.isOverdue = [overdue](const std::string& plate) {
+    for (const std::string& entry : overdue)
+      if (entry.find(plate) != std::string::npos) return true;
+    return false;
+  };
+  env.account = [account] { return account; };
+  env.lineIndex = [line] { return line - 1; };
+  env.showAvailable = [available](int n) { *available = n; };  // under the check lock
+  env.showRemaining = [&err, progressLock, lastShown, available](int remaining) {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(*progressLock);
+    if (remaining != 0 && now - *lastShown < kProgressEvery) return;
+    *lastShown = now;
+    err << "剩余查询数：" << remaining << "  可用数量：" << *available << "\n" << std::flush;
+  };
+  auto state = std::make_shared<CheckRunState>();
+  std::shared_ptr<CheckRun> run = state->BeginRun(env);
+  run->Drive();
+  run->WaitUntilIdle(std::chrono::hours(24));
+  err << "查询结束！\n";
+
+  bool anyFailed = false;
+  plates->ForEachRow([&](const ListRow& row) {
+    const char* result = ResultOf(row);
+    anyFailed = anyFailed || std::string(result) == "失败";
+    out << CheckResultLine(row.texts[kRowNumberColumn], row.texts[kPlateNumberColumn], row.texts[kNoteColumn], result);
+  });
+  out.flush();
+
+  bool written = true;
+  const std::pair<const char*, PlateSelection> exports[] = {{"--available-out", PlateSelection::Available},
+                                                            {"--failed-out", PlateSelection::Failed}};
+  for (const auto& [option, selection] : exports) {
+    auto it = parsed.values.find(option);
+    if (it == parsed.values.end()) continue;
+    if (!WriteWholeFile(it->second, PlateFileText(*plates, selection))) {
+      err << "无法写入 / cannot write: " << it->second << "\n";
+      written = false;
+    }
+  }
+  return (anyFailed || !written || !out) ? kExitFailed : kExitOk;
+}
+
+}  // namespace vk::cli

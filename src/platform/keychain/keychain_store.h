@@ -1,0 +1,25 @@
+#pragma once
+// SecretStorePort over QtKeychain: the Secret Service (or KWallet) of the
+// desktop session. Never falls back to a file in the clear: without a store
+// that answers, reads and writes simply fail.
+
+#include "platform/secret_store_port.h"
+
+namespace vk {
+
+class KeychainStore : public SecretStorePort {
+ public:
+  // service names the program's entries in the store.
+  explicit KeychainStore(std::string service = "velkarin");
+
+  // Each call waits for the store's answer (at most a few seconds) in a local
+  // event loop; call from a thread with a Qt event dispatcher, or from a
+  // program without a QCoreApplication (one is made for the call).
+  bool ReadSecret(const std::string& key, std::string& secret) override;
+  bool WriteSecret(const std::string& key, const std::string& secret) override;
+
+ private:
+  std::string service_;
+};
+
+}  // namespace vk

@@ -1,0 +1,21 @@
+#include "platform/qt/check_wiring.h"
+
+#include "app/app.h"
+#include "app/commands/check_command.h"
+#include "platform/qt/command_wiring.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/settings_dialog.h"
+
+namespace vk {
+
+void WireCheckCommands(MainWindow* window, const std::shared_ptr<App>& app, const std::string& settingsPath) {
+  const std::weak_ptr<App> weak = app;
+  OnButton(window, "超级按钮_开始查询", weak, [](const auto& a) { StartCheckRun(a); });
+  OnButton(window, "超级按钮_停止查询", weak, [](const auto& a) { StopCheckRun(*a); });
+  OnButton(window, "按钮_设置", weak, [window, settingsPath](const auto& a) {
+    SettingsDialog dialog(a, settingsPath, window);
+    dialog.exec();
+  });
+}
+
+}  // namespace vk

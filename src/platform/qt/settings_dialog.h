@@ -1,0 +1,36 @@
+#pragma once
+// The settings dialog "设置": the query service (address, account, access
+// token), the information server and the portal host list. Bad input is
+// refused with a message that names the entry; what is accepted is kept by
+// SaveEditedSettings (settings file, credential store).
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace vk {
+
+class App;
+
+class SettingsDialog : public QDialog {
+  Q_OBJECT
+ public:
+  SettingsDialog(std::shared_ptr<App> app, std::string settingsPath, QWidget* parent = nullptr);
+
+  void accept() override;  // checks and keeps; stays open on bad input
+
+ private:
+  std::shared_ptr<App> app_;
+  std::string settingsPath_;
+  bool hadToken_ = false;
+  QLineEdit* queryUrl_ = nullptr;
+  QLineEdit* account_ = nullptr;
+  QLineEdit* token_ = nullptr;
+  QLineEdit* infoServer_ = nullptr;
+  QPlainTextEdit* portalHosts_ = nullptr;
+};
+
+}  // namespace vk

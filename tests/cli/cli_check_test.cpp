@@ -1,0 +1,125 @@
+// velkarin-cli check against the query service stand-in: rows printed in list
+// order with their results, notes kept on one line, the exports, the token
+// from the environment, the line number, and the exit codes.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "fakes/scratch_folder.h"
+#include "integration/service_process.h"
+#include "platform/posix/files.h"
+#include "text/encoding.h"
+#include "web/http_request.h"
+#include "web/url_utils.h"
+
+namespace vk::cli {
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out, err;
+};
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = {}) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const int status = RunCommandLine(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+class CliCheck : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1); }
+  void TearDown() override { ::unsetenv("VELKARIN_QUERY_TOKEN"); }
+  test::ScratchFolder folder_;
+};
+
+TEST_F(CliCheck, PrintsEveryRowInListOrderAndWritesTheExports) {
+  test::ServiceProcess service({"--query-token", "tok", "--query-answer", "粤B11111=已占用",
+                                "--query-answer", "粤B22222=第一行\r\n第二\t列", "--query-fault", "粤B33333=drop"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  const std::string available = folder_.Path() + "/available.txt", failed = folder_.Path() + "/failed.txt";
+  const CliRun run = RunCli({"check", "--service", service.BaseUrl() + "/query", "--account", "demo",
+                             "--available-out", available, "--failed-out", failed},
+                            "粤B12345\n粤B11111\n粤B22222\n粤B33333\n粤BD12345\n");
+  EXPECT_EQ(run.status, kExitFailed) << run.err;
+  EXPECT_EQ(run.out,
+            "1\t粤B12345\t由外部导入\t可用\n"
+            "2\t粤B11111\t由外部导入\t占用\n"
+            "3\t粤B22222\t第一行\\r\\n第二\\t列\t失败\n"
+            "4\t粤B33333\tErr.失败\t失败\n"
+            "5\t粤BD12345\t由外部导入\t可用\n");
+  EXPECT_NE(run.err.find("查询结束！"), std::string::npos) << run.err;
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(available, bytes));
+  EXPECT_EQ(bytes, Gbk("粤B12345\r\n粤BD12345\r\n"));
+  ASSERT_TRUE(ReadWholeFile(failed, bytes));
+  EXPECT_EQ(bytes, Gbk("粤B22222\r\n粤B33333\r\n"));
+}
+
+TEST_F(CliCheck, ExitsZeroWhenEveryRowIsAnsweredAndSendsTheChosenLine) {
+  test::ServiceProcess service({"--query-token", "tok", "--query-ending", "8=已占用"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  const std::string plates = folder_.Path() + "/plates.txt", overdue = folder_.Path() + "/overdue.txt";
+  ASSERT_TRUE(WriteWholeFile(plates, Gbk("粤B12345\r\n粤B12348\r\n粤B99999\r\n")));
+  ASSERT_TRUE(WriteWholeFile(overdue, Gbk("粤B99999\r\n")));
+  const CliRun run = RunCli({"check", "--service", service.BaseUrl() + "/query", "--account", "demo", "--line",
+                             "3", "--overdue", overdue, plates});
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.out, "1\t粤B12345\t由外部导入\t可用\n2\t粤B12348\t由外部导入\t占用\n3\t粤B99999\t由外部导入\t逾期\n");
+  const std::string received =
+      SendHttpRequest(service.BaseUrl() + "/query/received?plate=" + UrlEncode(Gbk("粤B12345"), true, true));
+  EXPECT_TRUE(received.ends_with("&id=demo&Token=tok&hphma=%E7%B2%A4B&line=3")) << received;
+}
+
+TEST_F(CliCheck, AWrongTokenIsTheServicesAnswerAndFails) {
+  ::setenv("VELKARIN_QUERY_TOKEN", "wrong", 1);
+  test::ServiceProcess service({"--query-token", "tok"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  const CliRun run = RunCli({"check", "--service", service.BaseUrl() + "/query", "--account", "demo"}, "粤B12345\n");
+  EXPECT_EQ(run.status, kExitFailed);
+  EXPECT_EQ(run.out, "1\t粤B12345\tToken错误\t失败\n");
+  EXPECT_EQ(run.err.find("wrong"), std::string::npos);  // the token is never echoed
+}
+
+TEST_F(CliCheck, BadCommandLinesExitTwoWithoutAsking) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"check", "--account", "demo"},
+      {"check", "--service", "127.0.0.1:8/query", "--account", "demo"},
+      {"check", "--service", "ftp://127.0.0.1/query", "--account", "demo"},
+      {"check", "--service", "http://127.0.0.1:9/query"},
+      {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "--line", "0"},
+      {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "--line", "x"},
+      {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "a.txt", "b.txt"},
+      {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "--bogus"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.size());
+    const CliRun run = RunCli(args, "粤B12345\n");
+    EXPECT_EQ(run.status, kExitUsage) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find("velkarin-cli check"), std::string::npos);
+  }
+}
+
+TEST_F(CliCheck, TheRealProgramTakesTheTokenFromItsEnvironment) {
+  test::ServiceProcess service({"--query-token", "from-env", "--query-answer", "粤B11111=已占用"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  const std::string plates = folder_.Path() + "/plates.txt";
+  ASSERT_TRUE(WriteWholeFile(plates, "粤B12345\r\n粤B11111\r\n"));
+  const std::string command = "VELKARIN_QUERY_TOKEN=from-env '" + std::string(VELKARIN_CLI) + "' check --service " +
+                              service.BaseUrl() + "/query --account demo < '" + plates + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(out, "1\t粤B12345\t由外部导入\t可用\n2\t粤B11111\t由外部导入\t占用\n");
+}
+
+}  // namespace
+}  // namespace vk::cli

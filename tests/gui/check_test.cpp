@@ -1,0 +1,176 @@
+// The check run as a user meets it: "开始查询" over a few rows against the
+// query service stand-in (colours, labels, buttons, "查询结束！"), and the
+// settings dialog "设置" with its refusal of bad input.
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/app.h"
+#include "gui_test_support.h"
+#include "integration/service_process.h"
+#include "lists/list_layouts.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_front_end.h"
+#include "platform/qt/settings_dialog.h"
+#include "platform/qt/tab_control.h"
+#include "text/encoding.h"
+
+using namespace vk;
+using vk::test::Named;
+
+namespace {
+
+// A credential store in memory: what the dialog wrote, nothing on disk.
+class MemorySecretStore : public SecretStorePort {
+ public:
+  bool ReadSecret(const std::string& key, std::string& secret) override {
+    auto it = secrets.find(key);
+    if (it == secrets.end()) return false;
+    secret = it->second;
+    return true;
+  }
+  bool WriteSecret(const std::string& key, const std::string& secret) override {
+    secrets[key] = secret;
+    return true;
+  }
+  std::map<std::string, std::string> secrets;
+};
+
+QColor PlateBack(QTreeView* view, int row) {
+  return view->model()->index(row, kPlateNumberColumn).data(Qt::BackgroundRole).value<QBrush>().color();
+}
+
+}  // namespace
+
+class CheckTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<vk::test::TestWindow> testWindow_;
+  QPointer<MainWindow> window_;
+  App* app_ = nullptr;
+
+ private slots:
+  void init() {
+    testWindow_ = std::make_unique<vk::test::TestWindow>();
+    QVERIFY(testWindow_->Open());
+    window_ = testWindow_->Window();
+    app_ = &testWindow_->TheApp();
+    QTabBar* bar = window_->Tabs()->Bar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+  }
+
+  void cleanup() { testWindow_.reset(); }
+
+  void aRunColoursTheRowsCountsAndEndsWithItsNotice() {
+    vk::test::ServiceProcess service({"--query-answer", "粤B11111=已占用", "--query-token", "tok", "--latency-ms", "30"});
+    QVERIFY2(service.Started(), service.Output().c_str());
+    app_->UpdateSettings([&](Settings& s) {
+      s.queryServiceUrl = service.BaseUrl() + "/query";
+      s.queryAccountName = "demo";
+    });
+    app_->SetQueryAccessToken("tok");
+    app_->Overdue().Append({Gbk("粤B22222")});
+    for (const char* plate : {"粤B12345", "粤B11111", "粤B22222", "粤B33333"}) {
+      ListRow row;
+      row.texts[kPlateNumberColumn] = Gbk(plate);
+      app_->Plates().Append(row);
+    }
+    QTreeView* plates = window_->PlateList();
+    QTRY_COMPARE(plates->model()->rowCount(), 4);
+    QPushButton* start = window_->Button("超级按钮_开始查询");
+    QPushButton* stop = window_->Button("超级按钮_停止查询");
+    QVERIFY(start->isEnabled());
+    QVERIFY(!stop->isEnabled());
+
+    QString notice, title;
+    bool startEnabledAtNotice = false;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
+      notice = box->text();
+      title = box->windowTitle();
+      startEnabledAtNotice = start->isEnabled() && !stop->isEnabled();
+      vk::test::SaveScreenshot(window_, QStringLiteral("check_run_finished"));
+      box->accept();
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!notice.isEmpty(), 30000);
+
+    QCOMPARE(notice, QString::fromUtf8("查询结束！"));
+    QCOMPARE(title, QString::fromUtf8("温馨提示："));
+    QVERIFY(startEnabledAtNotice);
+    QCOMPARE(window_->RemainingLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("2"));
+    QTRY_COMPARE(PlateBack(plates, 0), QColor(0, 255, 0));
+    QCOMPARE(PlateBack(plates, 1), QColor(255, 0, 0));
+    QCOMPARE(PlateBack(plates, 2), QColor(0, 0, 255));
+    QCOMPARE(PlateBack(plates, 3), QColor(0, 255, 0));
+  }
+
+  void theSettingsDialogRefusesBadInputAndKeepsGoodInput() {
+    QTemporaryDir home;
+    const std::string settingsPath = (home.path() + "/settings.json").toStdString();
+    auto store = std::make_shared<MemorySecretStore>();
+    app_->SetSecretStore(store);
+    app_->SetQueryAccessToken("old-token");
+
+    QPointer<SettingsDialog> dialog = new SettingsDialog(testWindow_->FrontEnd().GetApp(), settingsPath, window_);
+    auto* token = Named<QLineEdit>(dialog, "访问令牌");
+    QVERIFY(token->text().isEmpty());  // the held token is never shown
+    QCOMPARE(token->echoMode(), QLineEdit::Password);
+
+    Named<QLineEdit>(dialog, "查询服务地址")->setText(QStringLiteral("127.0.0.1:9/query"));
+    QString refusal;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
+      refusal = box->text();
+      box->accept();
+    });
+    dialog->accept();
+    QVERIFY(refusal.contains(QString::fromUtf8("查询服务地址无效")));
+    QVERIFY(dialog->result() != QDialog::Accepted);
+    QCOMPARE(app_->CurrentSettings()->queryServiceUrl, std::string());
+
+    Named<QLineEdit>(dialog, "查询服务地址")->setText(QStringLiteral("https://query.example.cn:8443/api/check"));
+    Named<QLineEdit>(dialog, "查询账号")->setText(QStringLiteral("demo"));
+    token->setText(QStringLiteral("new-token"));
+    dialog->accept();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(app_->CurrentSettings()->queryServiceUrl, std::string("https://query.example.cn:8443/api/check"));
+    QCOMPARE(app_->CurrentSettings()->queryAccountName, std::string("demo"));
+    QCOMPARE(app_->QueryAccessToken(), std::string("new-token"));
+    QCOMPARE(store->secrets[kQueryTokenSecretKey], std::string("new-token"));
+    QFile file(QString::fromStdString(settingsPath));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY(written.contains("https://query.example.cn:8443/api/check"));
+    QVERIFY(!written.contains("new-token"));  // the secret never reaches the file
+    delete dialog;
+  }
+
+  void theSettingsButtonSitsInTheHeaderOutsideEveryPage() {
+    QPushButton* button = window_->Button("按钮_设置");
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    const QRect inWindow(button->mapTo(window_, QPoint(0, 0)), button->size());
+    QVERIFY(inWindow.bottom() < window_->Tabs()->geometry().top());
+    QVERIFY(!inWindow.intersects(Named<QWidget>(window_, "标签1")->geometry()));
+  }
+};
+
+int main(int argc, char* argv[]) {
+  vk::ConfigureBrowserEngine();
+  QApplication application(argc, argv);
+  CheckTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "check_test.moc"
