@@ -300,6 +300,7 @@ StandIn::Handler StandIn::Wrap(Handler handler) const {
                                  [this](std::size_t, std::size_t, httplib::DataSink& sink) {
                                    return Pause(std::chrono::seconds(1)) && sink.write(".", 1);
                                  });
+        return;
       case Fault::Drop:
         CloseConnection();
         return;

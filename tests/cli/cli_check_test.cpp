@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "cli/cli_run.h"
 #include "fakes/scratch_folder.h"
 #include "integration/service_process.h"
 #include "platform/posix/files.h"
@@ -17,18 +18,6 @@
 
 namespace vk::cli {
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input = {}) {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  const int status = RunCommandLine(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
 
 class CliCheck : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "cli/cli_run.h"
 #include "fakes/scratch_folder.h"
 #include "integration/service_process.h"
 #include "integration/test_certificates.h"
@@ -20,18 +21,6 @@ namespace vk::cli {
 namespace {
 
 using test::ServiceProcess;
-
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input = {}) {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  int status = RunCommandLine(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> Lines(const std::string& text) { return SplitText(text, "\n"); }
 

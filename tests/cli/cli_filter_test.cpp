@@ -14,6 +14,7 @@
 
 #include "text/encoding.h"
 #include "cli/command_line.h"
+#include "cli/cli_run.h"
 #include "core/lists_test_support.h"
 #include "platform/posix/files.h"
 
@@ -21,18 +22,6 @@ extern char** environ;
 
 namespace vk::cli {
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input = {}) {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  int status = RunCommandLine(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // The output lines a filter run must print for these plates (UTF-8), numbered from 1.
 std::string Rows(const std::vector<std::pair<std::string, std::string>>& plateAndNote) {
