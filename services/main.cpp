@@ -18,12 +18,14 @@
 #include "probe_routes.h"
 #include "session_probe.h"
 #include "stand_in.h"
+#include "update_source.h"
 
 namespace {
 
 using vk::services::ServiceModule;
 
-std::vector<ServiceModule> Modules() { return {vk::services::InfoServerModule(), vk::services::ProbeModule(), vk::services::SessionProbeModule()}; }
+std::vector<ServiceModule> Modules() { return {vk::services::InfoServerModule(), vk::services::ProbeModule(), vk::services::SessionProbeModule(),
+                                              vk::services::UpdateSourceModule()}; }
 
 }  // namespace
 

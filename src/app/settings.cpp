@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <nlohmann/json.hpp>
 
+#include "text/base64.h"
 #include "text/encoding.h"
 
 namespace vk {
@@ -24,6 +25,10 @@ const char* const kNoDataTimeoutKey = "httpNoDataTimeoutSeconds";
 const char* const kMaxBodyKey = "httpMaxBodyBytes";
 const char* const kCaFileKey = "httpCaFile";
 const char* const kProxyKey = "httpProxy";
+const char* const kUpdateSourceKey = "updateSourceUrl";
+const char* const kUpdateKeyKey = "updatePublicKey";
+const char* const kUpdateWaitKey = "updateCheckWaitSeconds";
+constexpr long long kMaxUpdateWaitSeconds = 60;
 
 // Bounds of the HTTP entries: a time-out of 0 would mean "wait for ever", and
 // a cap below a kilobyte would fail every answer.
@@ -81,10 +86,41 @@ void ReadHttpSettings(const nlohmann::json& doc, SettingsReadResult& result) {
   readText(kProxyKey, false, http.proxy);
 }
 
+// "scheme://host:port" of a full URL, without its path.
+std::string_view SchemeAndHost(std::string_view url) {
+  const std::size_t hostStart = url.find("://");
+  if (hostStart == std::string_view::npos) return url;
+  return url.substr(0, url.find('/', hostStart + 3));
+}
+
+// The update source's address is a full URL (it names the record), and the
+// key must be exactly 32 bytes in Base64.
+void ReadUpdateSettings(const nlohmann::json& doc, SettingsReadResult& result) {
+  Settings& s = result.settings;
+  if (auto it = doc.find(kUpdateSourceKey); it != doc.end()) {
+    const bool ok = it->is_string() && IsPlainText(it->get_ref<const std::string&>(), false) &&
+                    (it->get_ref<const std::string&>().empty() || IsValidServerUrl(SchemeAndHost(it->get_ref<const std::string&>())));
+    if (ok) s.updateSourceUrl = it->get<std::string>();
+    else result.ignoredNotes.push_back(IgnoredNote(kUpdateSourceKey));
+  }
+  if (auto it = doc.find(kUpdateKeyKey); it != doc.end()) {
+    if (it->is_string() && DecodeBase64(it->get_ref<const std::string&>()).size() == 32 && it->get_ref<const std::string&>().size() == 44)
+      s.updatePublicKey = it->get<std::string>();
+    else
+      result.ignoredNotes.push_back(IgnoredNote(kUpdateKeyKey));
+  }
+  if (auto it = doc.find(kUpdateWaitKey); it != doc.end()) {
+    long long n = 0;
+    if (ReadWholeNumber(*it, 1, kMaxUpdateWaitSeconds, n)) s.updateCheckWaitSeconds = static_cast<int>(n);
+    else result.ignoredNotes.push_back(IgnoredNote(kUpdateWaitKey));
+  }
+}
+
 }  // namespace
 
 Settings DefaultSettings() {
   Settings s;
+  s.updatePublicKey = kMakerUpdatePublicKey;
   for (const char* prefix : kDefaultPortalPrefixes) s.portalHosts.push_back(std::string(prefix) + ".122.gov.cn");
   return s;
 }
@@ -143,6 +179,7 @@ SettingsReadResult ParseSettings(std::string_view jsonUtf8) {
     }
   }
   ReadHttpSettings(doc, result);
+  ReadUpdateSettings(doc, result);
   return result;
 }
 
@@ -155,6 +192,9 @@ std::string SerializeSettings(const Settings& settings) {
   doc[kMaxBodyKey] = settings.http.maxBodyBytes;
   doc[kCaFileKey] = settings.http.caFile;
   doc[kProxyKey] = settings.http.proxy;
+  doc[kUpdateSourceKey] = settings.updateSourceUrl;
+  doc[kUpdateKeyKey] = settings.updatePublicKey;
+  doc[kUpdateWaitKey] = settings.updateCheckWaitSeconds;
   return doc.dump(2) + "\n";
 }
 
