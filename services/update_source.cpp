@@ -48,7 +48,8 @@ bool MakeRelease(const ServiceOptions& options, Release& release) {
     if (!ReadWholeFile(options.Text("update-key"), keyPem)) return false;
   } else {
     keyPem = NewPrivateKeyPem();
-    std::printf("update source public key: %s\n", PublicKeyBase64(keyPem).c_str());
+    // On stderr: the first line on stdout is the one that says it serves.
+    std::fprintf(stderr, "velkarin-services: update source public key %s\n", PublicKeyBase64(keyPem).c_str());
   }
   LatestVersionRecord& r = release.record;
   r.latestVersion = options.Text("update-version", "2.2.0");
