@@ -21,6 +21,8 @@ QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, const Q
 
 UpdateWindow::UpdateWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("UpdateWindow"));
+  // Not shown (there is no caption), but the desktop and its tools know the window by it.
+  setWindowTitle(QString::fromUtf8("Velkarin更新"));
   setModal(true);
   setFixedSize(380, 150);
   move(50, 50);
