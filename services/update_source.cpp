@@ -23,6 +23,7 @@ constexpr const char* kRecordPath = "/update/latest.json";
 struct Release {
   LatestVersionRecord record;  // downloadUrl filled in per request
   std::string signature;
+  std::string publicKey;       // of the signing key, Base64 of the raw 32 bytes
   std::string archive;         // what the archive route serves
   std::string errorPage;       // served instead when not empty
 };
@@ -48,9 +49,8 @@ bool MakeRelease(const ServiceOptions& options, Release& release) {
     if (!ReadWholeFile(options.Text("update-key"), keyPem)) return false;
   } else {
     keyPem = NewPrivateKeyPem();
-    // On stderr: the first line on stdout is the one that says it serves.
-    std::fprintf(stderr, "velkarin-services: update source public key %s\n", PublicKeyBase64(keyPem).c_str());
   }
+  release.publicKey = PublicKeyBase64(keyPem);
   LatestVersionRecord& r = release.record;
   r.latestVersion = options.Text("update-version", "2.2.0");
   r.archiveName = options.Text("update-name", "velkarin-update");
@@ -100,6 +100,11 @@ void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
     res.set_content(doc.dump(2), "application/json; charset=utf-8");
   });
 
+  // The key the program's setting updatePublicKey must hold to trust this source.
+  standIn.Get(R"(/update/public-key)", [release](const httplib::Request&, httplib::Response& res) {
+    res.set_content(release->publicKey, "text/plain");
+  });
+
   const bool cut = options.Has("update-cut");
   const auto pause = std::chrono::milliseconds(options.Number("update-chunk-ms", 0));
   // The archive route takes any name, so a record naming another file still
@@ -128,7 +133,7 @@ ServiceModule UpdateSourceModule() {
   return {
       "update source",
       {
-          {"update-key", "FILE", "PEM Ed25519 private key that signs the release (default: a new key, its public key printed)"},
+          {"update-key", "FILE", "PEM Ed25519 private key that signs the release (default: a new key; its public key at /update/public-key)"},
           {"update-version", "TEXT", "latestVersion of the record (default 2.2.0)"},
           {"update-name", "TEXT", "archiveName of the record and of the program inside (default velkarin-update)"},
           {"update-program", "FILE", "file packed as the program (default: a small script)"},
