@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -56,13 +57,14 @@ bool MakeRelease(const ServiceOptions& options, Release& release) {
   r.archiveName = options.Text("update-name", "velkarin-update");
   r.notice = options.Text("update-notice", "欢迎使用Velkarin查号软件！");
 
-  char folder[] = "/tmp/velkarin-update-source-XXXXXX";
-  if (!::mkdtemp(folder)) return false;
-  const std::string zipPath = std::string(folder) + "/release.zip";
+  std::error_code ec;
+  std::string folder = (std::filesystem::temp_directory_path(ec) / "velkarin-update-source-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) return false;
+  const std::string zipPath = folder + "/release.zip";
   const bool written = WriteArchive(zipPath, ReleaseEntries(options, r.archiveName)) &&
                        ReadWholeFile(zipPath, release.archive);
   ::unlink(zipPath.c_str());
-  ::rmdir(folder);
+  ::rmdir(folder.c_str());
   if (!written) return false;
 
   r.sha256 = Sha256OfBytes(release.archive);

@@ -4,24 +4,10 @@
 # signs it in with an HttpOnly session cookie, and ends right away; the second
 # run opens the page again and must bring that cookie along.
 # Needs a display (the test command provides Xvfb), xdotool, openssl, certutil.
-set -u
 program=$1
 services=$2
-scratch=$(mktemp -d)
-trap 'kill "${run:-}" "${server:-}" 2>/dev/null; rm -rf "$scratch"' EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for log in "$scratch"/*.log; do echo "--- $log"; tail -n 20 "$log"; done
-  exit 1
-}
-
-# A home, settings, browser profile and data folder of this test's own: the
-# program keeps its data beside itself, so it runs from a copy in the scratch folder.
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config XDG_RUNTIME_DIR=$scratch/home
-export VELKARIN_INSTANCE_SCOPE=sign-in-test-$$
-mkdir -p "$HOME/.pki/nssdb" "$XDG_CONFIG_HOME/velkarin" "$scratch/run"
-cp "$program" "$scratch/run/velkarin"
+source "$(dirname "$0")/scratch_program.sh" "$program" sign-in-test
+mkdir -p "$HOME/.pki/nssdb"
 
 # A certificate authority of this test only, trusted by the browser of this
 # home (Chromium reads the user's NSS database) and by no one else.

@@ -4,22 +4,9 @@
 # (slowly); closing the window stops the download, leaves no archive behind
 # and lets start-up go on to the main window, the program unchanged.
 # Needs a display (the test command provides Xvfb), xdotool and openssl.
-set -u
 program=$1
 services=$2
-scratch=$(mktemp -d)
-trap 'kill "${run:-}" "${server:-}" 2>/dev/null; rm -rf "$scratch"' EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for log in "$scratch"/*.log; do echo "--- $log"; tail -n 20 "$log"; done
-  exit 1
-}
-
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config XDG_RUNTIME_DIR=$scratch/home
-export VELKARIN_INSTANCE_SCOPE=update-window-test-$$
-mkdir -p "$XDG_CONFIG_HOME/velkarin" "$scratch/run"
-cp "$program" "$scratch/run/velkarin"
+source "$(dirname "$0")/scratch_program.sh" "$program" update-window-test
 
 # The maker's key of this run only.
 openssl genpkey -algorithm ed25519 -out "$scratch/maker.pem" 2>"$scratch/openssl.log" || fail "no key"
