@@ -8,6 +8,7 @@ program=$1
 services=$2
 source "$(dirname "$0")/scratch_program.sh" "$program" sign-in-test
 mkdir -p "$HOME/.pki/nssdb"
+source "$(dirname "$0")/find_windows.sh"
 
 # A certificate authority of this test only, trusted by the browser of this
 # home (Chromium reads the user's NSS database) and by no one else.
@@ -42,13 +43,16 @@ visit_once() {
   "$scratch/run/velkarin" >"$scratch/run$n.log" 2>&1 &
   run=$!
   local window
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Velkarin查号软件$' | head -n 1)
+  window=$(find_windows --wait '^Velkarin查号软件$' | head -n 1)
   [[ -n $window ]] || fail "run $n: no window"
   # The page can only open once the loader has filled the portal list: press
   # until the visit arrives.
+  # The window is looked up each time: Qt may replace the first native window
+  # (when the browser brings OpenGL), and the old id then names nothing.
   for _ in $(seq 1 120); do
     [[ $(visits) -ge $n ]] && break
-    xdotool mousemove --window "$window" 243 135 click 1
+    window=$(find_windows --wait '^Velkarin查号软件$' | head -n 1)
+    xdotool mousemove --window "$window" 243 135 click 1 2>/dev/null
     timeout 1 tail --pid="$run" -f /dev/null
   done
   [[ $(visits) -ge $n ]] || fail "run $n: the portal page was never opened"

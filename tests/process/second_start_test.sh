@@ -4,6 +4,7 @@
 # code 0 once the notice is answered; the first keeps running untouched.
 # Needs a display (the test command provides Xvfb) and xdotool.
 set -u
+source "$(dirname "$0")/find_windows.sh"
 home=$(mktemp -d)
 trap 'kill "${first:-}" "${second:-}" 2>/dev/null; rm -rf "$home"' EXIT
 export HOME=$home XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/config
@@ -20,13 +21,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 [[ ! -e $(dirname "$1")/data ]] || existing_data=yes
 "$program" >"$home/first.log" 2>&1 &
 first=$!
-timeout 60 xdotool search --sync --onlyvisible --name '^Velkarin查号软件$' >/dev/null || fail "first window never appeared"
+find_windows --wait '^Velkarin查号软件$' >/dev/null || fail "first window never appeared"
 
 "$program" >"$home/second.log" 2>&1 &
 second=$!
-notice=$(timeout 60 xdotool search --sync --onlyvisible --name '^友情提醒:$' | head -n 1)
+notice=$(find_windows --wait '^友情提醒:$' | head -n 1)
 [[ -n $notice ]] || fail "second copy showed no notice"
-windows=$(xdotool search --onlyvisible --name '^Velkarin查号软件$' | wc -l)
+windows=$(find_windows '^Velkarin查号软件$' | wc -l)
 [[ $windows -eq 1 ]] || fail "expected one main window, saw $windows"
 # No window manager runs here: give the notice the keyboard directly.
 xdotool windowfocus --sync "$notice" key Return

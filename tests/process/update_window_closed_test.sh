@@ -7,6 +7,7 @@
 program=$1
 services=$2
 source "$(dirname "$0")/scratch_program.sh" "$program" update-window-test
+source "$(dirname "$0")/find_windows.sh"
 
 # The maker's key of this run only.
 openssl genpkey -algorithm ed25519 -out "$scratch/maker.pem" 2>"$scratch/openssl.log" || fail "no key"
@@ -22,12 +23,12 @@ printf '{ "updateSourceUrl": "%s/update/latest.json", "updatePublicKey": "%s" }\
 
 "$scratch/run/velkarin" >"$scratch/program.log" 2>&1 &
 run=$!
-notice=$(timeout 60 xdotool search --sync --onlyvisible --name '^温馨提示：$' | head -n 1)
+notice=$(find_windows --wait '^温馨提示：$' | head -n 1)
 [[ -n $notice ]] || fail "no notice of the new release"
 xdotool windowfocus --sync "$notice" key Return
-update=$(timeout 60 xdotool search --sync --onlyvisible --name '^Velkarin更新$' | head -n 1)
+update=$(find_windows --wait '^Velkarin更新$' | head -n 1)
 [[ -n $update ]] || fail "no update window"
-[[ $(xdotool search --onlyvisible --name '^Velkarin查号软件$' | wc -l) -eq 0 ]] || fail "main window before the update window closed"
+[[ -z $(find_windows '^Velkarin查号软件$') ]] || fail "main window before the update window closed"
 # The download has begun once its file is there.
 for _ in $(seq 1 300); do
   [[ -e $scratch/run/velkarin-2.2.0.zip ]] && break
@@ -37,7 +38,7 @@ done
 
 # The close button 关闭 sits at 344, 5 and measures 29 x 29.
 xdotool mousemove --window "$update" 358 19 click 1
-main=$(timeout 60 xdotool search --sync --onlyvisible --name '^Velkarin查号软件$' | head -n 1)
+main=$(find_windows --wait '^Velkarin查号软件$' | head -n 1)
 [[ -n $main ]] || fail "start-up did not go on to the main window"
 [[ ! -e $scratch/run/velkarin-2.2.0.zip ]] || fail "the stopped download left its file"
 [[ ! -e $scratch/run/oldVelkarin ]] || fail "the program was renamed"
