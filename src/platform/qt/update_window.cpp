@@ -2,6 +2,8 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -32,9 +34,15 @@ UpdateWindow::UpdateWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
   title->setGeometry(0, 0, 380, 152);
   // The picture: a soft band like the main window's header, so the captionless
   // window still reads as one of the program's.
-  title->setStyleSheet(QString::fromUtf8(
-      "QFrame#图片框_标题栏 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dbe9f8, stop:0.25 #f4f8fc, "
-      "stop:1 #ffffff); border: 1px solid #7a9cc6; }"));
+  QLinearGradient band(0, 0, 0, 152);
+  band.setColorAt(0, QColor(0xc9, 0xdd, 0xf4));
+  band.setColorAt(0.3, QColor(0xf1, 0xf6, 0xfc));
+  band.setColorAt(1, Qt::white);
+  QPalette palette = title->palette();
+  palette.setBrush(QPalette::Window, band);
+  title->setPalette(palette);
+  title->setAutoFillBackground(true);
+  title->setFrameShape(QFrame::Box);
 
   AddLabel(title, "透明标签4", QString::fromUtf8("正在下载,请稍后。。。。。。"), QRect(4, 4, 192, 22));
   bar_ = new QProgressBar(title);
