@@ -22,6 +22,7 @@
 #include "query_service.h"
 #include "stand_in.h"
 #include "tcp_relay.h"
+#include "update_source.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ using vk::services::ServiceModule;
 
 std::vector<ServiceModule> Modules() {
   return {vk::services::InfoServerModule(), vk::services::ProbeModule(), vk::services::SessionProbeModule(),
-          vk::services::DemoPortalModule(), vk::services::QueryServiceModule()};
+          vk::services::DemoPortalModule(), vk::services::QueryServiceModule(),
+          vk::services::UpdateSourceModule()};
 }
 
 // Calls stop when SIGINT or SIGTERM comes (blocked for every other thread)

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <nlohmann/json.hpp>
 
+#include "text/base64.h"
 #include "text/encoding.h"
 
 namespace vk {
@@ -28,6 +29,10 @@ const char* const kCaFileKey = "httpCaFile";
 const char* const kProxyKey = "httpProxy";
 const char* const kQueryServiceKey = "queryServiceUrl";
 const char* const kQueryAccountKey = "queryAccountName";
+const char* const kUpdateSourceKey = "updateSourceUrl";
+const char* const kUpdateKeyKey = "updatePublicKey";
+const char* const kUpdateWaitKey = "updateCheckWaitSeconds";
+constexpr long long kMaxUpdateWaitSeconds = 60;
 
 // Bounds of the HTTP entries: a time-out of 0 would mean "wait for ever", and
 // a cap below a kilobyte would fail every answer.
@@ -92,6 +97,29 @@ void ReadQuerySettings(const nlohmann::json& doc, SettingsReadResult& result) {
   }
 }
 
+// The update source's address is a full URL (it names the record), and the
+// key must be exactly 32 bytes in Base64.
+void ReadUpdateSettings(const nlohmann::json& doc, SettingsReadResult& result) {
+  Settings& s = result.settings;
+  if (auto it = doc.find(kUpdateSourceKey); it != doc.end()) {
+    const bool ok = it->is_string() && (it->get_ref<const std::string&>().empty() ||
+                                        IsValidAbsoluteHttpUrl(it->get_ref<const std::string&>()));
+    if (ok) s.updateSourceUrl = it->get<std::string>();
+    else result.ignoredNotes.push_back(IgnoredNote(kUpdateSourceKey));
+  }
+  if (auto it = doc.find(kUpdateKeyKey); it != doc.end()) {
+    if (it->is_string() && DecodeBase64(it->get_ref<const std::string&>()).size() == 32 && it->get_ref<const std::string&>().size() == 44)
+      s.updatePublicKey = it->get<std::string>();
+    else
+      result.ignoredNotes.push_back(IgnoredNote(kUpdateKeyKey));
+  }
+  if (auto it = doc.find(kUpdateWaitKey); it != doc.end()) {
+    long long n = 0;
+    if (ReadWholeNumber(*it, 1, kMaxUpdateWaitSeconds, n)) s.updateCheckWaitSeconds = static_cast<int>(n);
+    else result.ignoredNotes.push_back(IgnoredNote(kUpdateWaitKey));
+  }
+}
+
 }  // namespace
 
 // Spaces only where allowed (a file path may hold them, a proxy address not).
@@ -105,6 +133,7 @@ bool IsPlainSettingText(std::string_view text, bool spacesAllowed) {
 
 Settings DefaultSettings() {
   Settings s;
+  s.updatePublicKey = kMakerUpdatePublicKey;
   for (const char* prefix : kDefaultPortalPrefixes) s.portalHosts.push_back(std::string(prefix) + ".122.gov.cn");
   return s;
 }
@@ -182,6 +211,7 @@ SettingsReadResult ParseSettings(std::string_view jsonUtf8) {
   }
   ReadHttpSettings(doc, result);
   ReadQuerySettings(doc, result);
+  ReadUpdateSettings(doc, result);
   return result;
 }
 
@@ -198,6 +228,9 @@ std::string SerializeSettings(const Settings& settings) {
   doc[kProxyKey] = settings.http.proxy;
   doc[kQueryServiceKey] = settings.queryServiceUrl;
   doc[kQueryAccountKey] = settings.queryAccountName;
+  doc[kUpdateSourceKey] = settings.updateSourceUrl;
+  doc[kUpdateKeyKey] = settings.updatePublicKey;
+  doc[kUpdateWaitKey] = settings.updateCheckWaitSeconds;
   return doc.dump(2) + "\n";
 }
 

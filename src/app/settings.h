@@ -30,7 +30,16 @@ struct Settings {
   // secret and never lives here (see the credential store).
   std::string queryServiceUrl;
   std::string queryAccountName;
+  // Full URL of the update source's signed release record; empty = no check.
+  std::string updateSourceUrl;
+  // Base64 of the raw 32-byte Ed25519 key that release records must be signed with.
+  std::string updatePublicKey;
+  // Longest wait at start for the update source's answer, in seconds.
+  int updateCheckWaitSeconds = 5;
 };
+
+// The maker's release key, the default of updatePublicKey.
+inline constexpr const char* kMakerUpdatePublicKey = "nsCbsoO2BUxz/egqsuWxFSaGsnNW1ZnzEvSfLUMNfWg=";
 
 Settings DefaultSettings();
 

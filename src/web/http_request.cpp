@@ -1,12 +1,12 @@
 #include "web/http_request.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
 
 #include <memory>
 
 #include "text/text_routines.h"
 #include "web/cookie_text.h"
+#include "web/curl_transfer_rules.h"
 #include "web/header_lines.h"
 #include "web/url_utils.h"
 
@@ -16,17 +16,9 @@ namespace {
 
 constexpr const char* kVerbs[] = {"GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 
-// A hostile server must not be able to fill memory with header lines, nor keep
-// a request bouncing between redirects for ever.
+// A hostile server must not be able to fill memory with header lines.
 constexpr std::size_t kMaxHeaderBlockBytes = std::size_t{1} << 20;
-constexpr long kMaxRedirects = 20;
 
-void InitialiseCurlOnce() {
-  // curl_global_init is not safe to race with other threads; a function-local
-  // static runs it exactly once.
-  static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-  (void)initialised;
-}
 
 struct Transfer {
   std::string body;         // of the latest answer
@@ -90,14 +82,6 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     t->cookies.append("; ");
   }
   return n;
-}
-
-// Trusts the certificates of the settings' CA file in addition to the ones
-// the TLS library already loaded.
-CURLcode AddCaFile(CURL*, void* sslContext, void* caFile) {
-  auto* ctx = static_cast<SSL_CTX*>(sslContext);
-  const auto* file = static_cast<const std::string*>(caFile);
-  return SSL_CTX_load_verify_locations(ctx, file->c_str(), nullptr) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 struct CurlDeleter {
@@ -189,8 +173,6 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   const HttpClientSettings defaults;
   const HttpClientSettings& client = options.client ? *options.client : defaults;
   // Zero would mean "wait for ever" to libcurl: out-of-range values take the defaults.
-  const long connectTimeout = client.connectTimeoutSeconds > 0 ? client.connectTimeoutSeconds : defaults.connectTimeoutSeconds;
-  const long noDataTimeout = client.noDataTimeoutSeconds > 0 ? client.noDataTimeoutSeconds : defaults.noDataTimeoutSeconds;
   const long totalTimeout = client.totalTimeoutSeconds > 0 ? client.totalTimeoutSeconds : defaults.totalTimeoutSeconds;
 
   const int method = (options.method < kHttpGet || options.method > kHttpConnect) ? kHttpGet : options.method;
@@ -220,41 +202,19 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   bool ok = true;
   auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
 
-  set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));  // signals and threads do not mix
+  set(ApplyTransferRules(h, secure, proxy, client) ? CURLE_OK : CURLE_FAILED_INIT);
   set(curl_easy_setopt(h, CURLOPT_URL, target.c_str()));
-  set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
-  // As the classic client does: an http request may be redirected to https,
-  // an https request never down to plain http.
-  set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"));
   set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, options.noRedirect ? 0L : 1L));
-  set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects));
   // HTTP/1.1 only: HTTP/2 would hand back lower-case header names, and the
   // cookie rules read "Set-Cookie" exactly.
   set(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
   set(curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str()));
   set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get()));
-  // An empty proxy means a direct connection, whatever the environment says.
-  set(curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str()));
   set(curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
-  set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeout));
-  // Less than one byte a second over the whole period: no data, the request ends.
-  set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L));
-  set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, noDataTimeout));
   // A server that keeps sending a byte now and then is never without data:
   // the whole request, redirects included, has its own limit.
   set(curl_easy_setopt(h, CURLOPT_TIMEOUT, totalTimeout));
   set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBody)));
-  set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
-  set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
-  if (!client.caFile.empty()) {
-    CURLcode added = curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, AddCaFile);
-    if (added == CURLE_OK) {
-      set(curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &client.caFile));
-    } else {
-      // A TLS library without that hook: the file then replaces the bundle.
-      set(curl_easy_setopt(h, CURLOPT_CAINFO, client.caFile.c_str()));
-    }
-  }
   // With a cookie text the caller's cookies are the only ones; without one, a
   // jar that lives for this call keeps what the request's own redirects set.
   if (!options.cookieText) set(curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""));

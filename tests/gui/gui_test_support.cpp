@@ -26,10 +26,11 @@ QString SaveScreenshot(QWidget* widget, const QString& name) {
   return path;
 }
 
-bool TestWindow::Open() {
+bool TestWindow::Open(const std::function<void(QtFrontEnd&)>& beforeWindow) {
   frontEnd_ = std::make_unique<QtFrontEnd>();
   frontEnd_->SetBrowserStorage(ProfileFolder());
   TheApp().Skin().AttachSkin();
+  if (beforeWindow) beforeWindow(*frontEnd_);
   window_ = frontEnd_->OpenMainWindow();
   if (!QTest::qWaitForWindowExposed(window_)) return false;
   const QString lastOpeningLine = QString::fromUtf8("----实际以官方查询为准，数据仅供参考-----");

@@ -64,8 +64,9 @@ class TestWindow {
   ~TestWindow() { Close(); }
 
   // Opens the window and waits until the start-up loader has written the
-  // log's opening lines; false when it did not come up.
-  bool Open();
+  // log's opening lines; false when it did not come up. beforeWindow runs
+  // where start-up checks for a release: after the skin, before the window.
+  bool Open(const std::function<void(QtFrontEnd&)>& beforeWindow = {});
   // Destroys the window without asking, and the front end with it.
   void Close();
 

@@ -4,24 +4,11 @@
 # signs it in with an HttpOnly session cookie, and ends right away; the second
 # run opens the page again and must bring that cookie along.
 # Needs a display (the test command provides Xvfb), xdotool, openssl, certutil.
-set -u
 program=$1
 services=$2
-scratch=$(mktemp -d)
-trap 'kill "${run:-}" "${server:-}" 2>/dev/null; rm -rf "$scratch"' EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for log in "$scratch"/*.log; do echo "--- $log"; tail -n 20 "$log"; done
-  exit 1
-}
-
-# A home, settings, browser profile and data folder of this test's own: the
-# program keeps its data beside itself, so it runs from a copy in the scratch folder.
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config XDG_RUNTIME_DIR=$scratch/home
-export VELKARIN_INSTANCE_SCOPE=sign-in-test-$$
-mkdir -p "$HOME/.pki/nssdb" "$XDG_CONFIG_HOME/velkarin" "$scratch/run"
-cp "$program" "$scratch/run/velkarin"
+source "$(dirname "$0")/scratch_program.sh" "$program" sign-in-test
+mkdir -p "$HOME/.pki/nssdb"
+source "$(dirname "$0")/find_windows.sh"
 
 # A certificate authority of this test only, trusted by the browser of this
 # home (Chromium reads the user's NSS database) and by no one else.
@@ -56,13 +43,16 @@ visit_once() {
   "$scratch/run/velkarin" >"$scratch/run$n.log" 2>&1 &
   run=$!
   local window
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Velkarin查号软件$' | head -n 1)
+  window=$(find_windows --wait '^Velkarin查号软件$' | head -n 1)
   [[ -n $window ]] || fail "run $n: no window"
   # The page can only open once the loader has filled the portal list: press
   # until the visit arrives.
+  # The window is looked up each time: Qt may replace the first native window
+  # (when the browser brings OpenGL), and the old id then names nothing.
   for _ in $(seq 1 120); do
     [[ $(visits) -ge $n ]] && break
-    xdotool mousemove --window "$window" 243 135 click 1
+    window=$(find_windows --wait '^Velkarin查号软件$' | head -n 1)
+    xdotool mousemove --window "$window" 243 135 click 1 2>/dev/null
     timeout 1 tail --pid="$run" -f /dev/null
   done
   [[ $(visits) -ge $n ]] || fail "run $n: the portal page was never opened"

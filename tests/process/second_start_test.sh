@@ -7,6 +7,7 @@
 # otherwise be the first to ignore it.
 # Needs a display (the test command provides Xvfb) and xdotool.
 set -u
+source "$(dirname "$0")/find_windows.sh"
 home=$(mktemp -d)
 trap 'kill "${first:-}" "${second:-}" 2>/dev/null; rm -rf "$home"' EXIT
 export HOME=$home XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/config
@@ -23,15 +24,15 @@ fail() { echo "FAIL: $*"; exit 1; }
 [[ ! -e $(dirname "$1")/data ]] || existing_data=yes
 "$program" >"$home/first.log" 2>&1 &
 first=$!
-timeout 60 xdotool search --sync --onlyvisible --name '^Velkarin查号软件$' >/dev/null || fail "first window never appeared"
+find_windows --wait '^Velkarin查号软件$' >/dev/null || fail "first window never appeared"
 
 "$program" >"$home/second.log" 2>&1 &
 second=$!
-notice=$(timeout 60 xdotool search --sync --onlyvisible --name '^友情提醒:$' | head -n 1)
+notice=$(find_windows --wait '^友情提醒:$' | head -n 1)
 [[ -n $notice ]] || fail "second copy showed no notice"
 ignored=$(awk '/^SigIgn:/ {print $2}' "/proc/$second/status")
 (( (16#$ignored >> 12) & 1 )) || fail "the second copy does not ignore SIGPIPE (ignored signals: $ignored)"
-windows=$(xdotool search --onlyvisible --name '^Velkarin查号软件$' | wc -l)
+windows=$(find_windows '^Velkarin查号软件$' | wc -l)
 [[ $windows -eq 1 ]] || fail "expected one main window, saw $windows"
 # No window manager runs here: give the notice the keyboard directly.
 xdotool windowfocus --sync "$notice" key Return

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace vk {
 
@@ -41,6 +42,11 @@ bool HolderUid(const sockaddr_un& address, socklen_t length, uid_t& uid) {
   return known;
 }
 
+// The marker this process holds, so an update can hand it to its successor.
+std::mutex heldMutex;
+int heldFd = -1;
+std::string heldAddress;
+
 }  // namespace
 
 std::string InstanceMarkerAddress(const std::string& name, uid_t uid) {
@@ -56,7 +62,11 @@ MarkerOutcome AcquireInstanceMarkerAt(const std::string& name) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return MarkerOutcome::Failed;
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && ::listen(fd, 4) == 0) {
-    return MarkerOutcome::Acquired;  // fd stays open for the life of the process
+    // fd stays open for the life of the process (or until handed on).
+    std::lock_guard lock(heldMutex);
+    heldFd = fd;
+    heldAddress = name;
+    return MarkerOutcome::Acquired;
   }
   const int error = errno;
   ::close(fd);
@@ -65,6 +75,22 @@ MarkerOutcome AcquireInstanceMarkerAt(const std::string& name) {
   // A holder that cannot be asked (it is just starting or ending) counts as ours.
   if (!HolderUid(address, length, holder)) return MarkerOutcome::HeldElsewhere;
   return holder == ::getuid() ? MarkerOutcome::HeldElsewhere : MarkerOutcome::Failed;
+}
+
+void ReleaseInstanceMarker() {
+  std::lock_guard lock(heldMutex);
+  if (heldFd >= 0) ::close(heldFd);
+  heldFd = -1;
+}
+
+void RetakeInstanceMarker() {
+  std::string address;
+  {
+    std::lock_guard lock(heldMutex);
+    if (heldFd >= 0 || heldAddress.empty()) return;
+    address = heldAddress;
+  }
+  AcquireInstanceMarkerAt(address);
 }
 
 }  // namespace vk

@@ -25,4 +25,9 @@ std::string InstanceMarkerAddress(const std::string& name, uid_t uid);
 // nobody can keep a user's program from starting by squatting the name.
 MarkerOutcome AcquireInstanceMarkerAt(const std::string& address);
 
+// Gives the held marker up while the process goes on (an updated program
+// takes it over), and takes it back when that came to nothing.
+void ReleaseInstanceMarker();
+void RetakeInstanceMarker();
+
 }  // namespace vk

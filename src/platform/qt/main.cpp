@@ -9,9 +9,12 @@
 
 #include "app/single_instance_guard.h"
 #include "platform/posix/broken_pipe.h"
+#include "app/startup_update.h"
+#include "platform/posix/posix_update_system.h"
 #include "platform/posix/settings_file.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
+#include "platform/qt/qt_update_window.h"
 #include "platform/qt/quit_on_signal.h"
 
 int main(int argc, char* argv[]) {
@@ -34,8 +37,12 @@ int main(int argc, char* argv[]) {
   // Without a skin the windows keep the toolkit's own look, so the outcome is not looked at.
   app->Skin().AttachSkin();
   if (!vk::SingleInstanceGuard(app->System(), app->Messages())) return 0;
-  // The release check joins start-up here once the update source is wired in;
-  // until then start-up goes on as for an equal version.
+  {
+    // A finished update ends the process in here; otherwise start-up goes on.
+    vk::PosixUpdateSystem updateSystem;
+    vk::QtUpdateWindow updateWindow;
+    vk::CheckForUpdateAtStart(*app, updateWindow, updateSystem);
+  }
 
   QPointer<vk::MainWindow> window = frontEnd.OpenMainWindow();
   vk::QuitApplicationOnTermination();

@@ -1,0 +1,77 @@
+#include "platform/posix/posix_update_system.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/posix/instance_marker.h"
+
+extern char** environ;
+
+namespace vk {
+
+std::string PosixUpdateSystem::ExecutablePath() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.string();
+}
+
+bool PosixUpdateSystem::IsWritableDirectory(const std::string& folder) {
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string PosixUpdateSystem::MakePrivateDirectory(const std::string& parent, const std::string& prefix) {
+  std::string pattern = parent + "/" + prefix + "XXXXXX";
+  return ::mkdtemp(pattern.data()) ? pattern : std::string();  // mkdtemp makes it 0700
+}
+
+bool PosixUpdateSystem::MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
+
+bool PosixUpdateSystem::Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool PosixUpdateSystem::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixUpdateSystem::RemoveFile(const std::string& path) { return ::remove(path.c_str()) == 0; }
+
+bool PosixUpdateSystem::RemoveTree(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  return !ec;
+}
+
+bool PosixUpdateSystem::StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // posix_spawn reports a program that cannot be executed as a failure.
+  // The new program gets a session of its own, so it outlives this one's group.
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return false;
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int error = ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return error == 0;
+}
+
+void PosixUpdateSystem::LetGoOfInstance() { ReleaseInstanceMarker(); }
+
+void PosixUpdateSystem::TakeBackInstance() { RetakeInstanceMarker(); }
+
+void PosixUpdateSystem::EndProcess(int code) {
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
+}  // namespace vk

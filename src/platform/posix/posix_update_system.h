@@ -1,0 +1,24 @@
+#pragma once
+// UpdateSystemPort on a POSIX system (Linux first).
+
+#include "platform/update_system_port.h"
+
+namespace vk {
+
+class PosixUpdateSystem : public UpdateSystemPort {
+ public:
+  std::string ExecutablePath() override;
+  bool IsWritableDirectory(const std::string& folder) override;
+  std::string MakePrivateDirectory(const std::string& parent, const std::string& prefix) override;
+  bool MakeDirectory(const std::string& path) override;
+  bool Exists(const std::string& path) override;
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool RemoveFile(const std::string& path) override;
+  bool RemoveTree(const std::string& path) override;
+  bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
+  void LetGoOfInstance() override;
+  void TakeBackInstance() override;
+  void EndProcess(int code) override;
+};
+
+}  // namespace vk

@@ -1,0 +1,38 @@
+#pragma once
+// What replacing the running program needs of the operating system: its own
+// file, folders, renames and removals, starting a program and ending this
+// process. Paths are the system's own bytes (UTF-8 here). Every call says
+// whether it worked, so each step of a replacement can be checked and undone.
+
+#include <string>
+#include <vector>
+
+namespace vk {
+
+class UpdateSystemPort {
+ public:
+  virtual ~UpdateSystemPort() = default;
+  // Full path of the running program's file; empty when unknown.
+  virtual std::string ExecutablePath() = 0;
+  // Whether this process may create, rename and remove files in folder.
+  virtual bool IsWritableDirectory(const std::string& folder) = 0;
+  // A new folder inside parent that only this user may enter; empty on failure.
+  virtual std::string MakePrivateDirectory(const std::string& parent, const std::string& prefix) = 0;
+  virtual bool MakeDirectory(const std::string& path) = 0;
+  virtual bool Exists(const std::string& path) = 0;  // without following a link
+  // Replaces to when it is a file; both paths lie on the same file system.
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;    // also an empty folder
+  virtual bool RemoveTree(const std::string& path) = 0;    // a folder with all it holds
+  // Starts program with the arguments (no shell between), without waiting.
+  // True once the program really runs.
+  virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  // Gives up what would keep the started program from running as the one
+  // copy (the single-instance marker); TakeBackInstance undoes it.
+  virtual void LetGoOfInstance() = 0;
+  virtual void TakeBackInstance() = 0;
+  // Ends this process with the code; returns only in test doubles.
+  virtual void EndProcess(int code) = 0;
+};
+
+}  // namespace vk

@@ -1,0 +1,63 @@
+#include "update/update_check.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "platform/message_box_port.h"
+#include "platform/update_system_port.h"
+#include "text/encoding.h"
+#include "update/update_session.h"
+
+namespace vk {
+
+std::optional<LatestVersionRecord> FetchUpdateRecord(const std::string& url, const std::string& publicKeyBase64,
+                                                     int waitSeconds, UpdateSourceGet get, const UpdateLog& log) {
+  if (url.empty() || !get) return std::nullopt;
+  // The request runs on a thread of its own that is never waited for beyond
+  // the bound: a hung update source must not hold up the start.
+  auto answer = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> body = answer->get_future();
+  try {
+    std::thread([answer, url, get = std::move(get)] {
+      try {
+        answer->set_value(get(url));
+      } catch (...) {
+        answer->set_value({});
+      }
+    }).detach();
+  } catch (...) {
+    log(Gbk("无法查询更新"));
+    return std::nullopt;
+  }
+  if (body.wait_for(std::chrono::seconds(waitSeconds)) != std::future_status::ready) {
+    log(Gbk("更新服务器未在 ") + std::to_string(waitSeconds) + Gbk(" 秒内应答，本次不检查更新"));
+    return std::nullopt;
+  }
+  const std::string document = body.get();
+  if (document.empty()) {
+    log(Gbk("无法连接更新服务器，本次不检查更新"));
+    return std::nullopt;
+  }
+  LatestVersionRecord record;
+  if (!ReadVerifiedRecord(document, publicKeyBase64, record)) {
+    log(Gbk("更新信息无效或签名不符，已忽略"));
+    return std::nullopt;
+  }
+  return record;
+}
+
+void CheckForUpdate(const LatestVersionRecord& record, UpdateContext& context) {
+  if (record.latestVersion == context.programVersion) return;
+  if (!context.system.IsWritableDirectory(context.runDirectory)) {
+    context.log(Gbk("程序目录不可写，不进行自动更新"));
+    return;
+  }
+  context.messages.ShowMessage(Gbk("当前版本需要更新,我们将会为您自动更新！请稍后..."), kButtonsOk, kIconInformation,
+                               Gbk("温馨提示："), false);
+  UpdateSession session(record, context);
+  session.Run();
+}
+
+}  // namespace vk

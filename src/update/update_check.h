@@ -1,0 +1,48 @@
+#pragma once
+// The release check at start-up: the record of the update source, fetched
+// once and awaited only a few seconds, and CheckForUpdate, which compares
+// versions and, when they differ, runs the update window with the download
+// and the replacement.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "update/replace_and_restart.h"
+#include "update/update_record.h"
+#include "web/http_client_settings.h"
+
+namespace vk {
+
+class MessageBoxPort;
+class UpdateSystemPort;
+class UpdateWindowPort;
+
+// Body of a GET of url; empty on any failure.
+using UpdateSourceGet = std::function<std::string(const std::string& url)>;
+
+// The verified record of the update source at url, or none: no url, no
+// answer within waitSeconds (the request goes on in the background and its
+// answer is dropped), or a document that does not verify. Each "none" but the
+// empty url leaves a line in the log.
+std::optional<LatestVersionRecord> FetchUpdateRecord(const std::string& url, const std::string& publicKeyBase64,
+                                                     int waitSeconds, UpdateSourceGet get, const UpdateLog& log);
+
+struct UpdateContext {
+  std::string programVersion;
+  std::string runDirectory;
+  HttpClientSettings http;     // rules of the archive's download
+  MessageBoxPort& messages;
+  UpdateWindowPort& window;
+  UpdateSystemPort& system;
+  UpdateLog log;
+};
+
+// Compares the versions as whole texts; when they differ (older or newer),
+// says so and opens the update window, which downloads the archive and
+// replaces the program (the process then ends) or, closed by the user or
+// failed, returns. Nothing is attempted when the run directory is not
+// writable (the log says so).
+void CheckForUpdate(const LatestVersionRecord& record, UpdateContext& context);
+
+}  // namespace vk

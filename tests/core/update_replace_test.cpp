@@ -1,0 +1,220 @@
+// Unpacking the release and replacing the program: only safe entries come
+// out, and a replacement either completes or leaves the run directory as it
+// was, the running program under its own name.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "fakes/scratch_folder.h"
+#include "platform/posix/files.h"
+#include "platform/posix/posix_update_system.h"
+#include "text/encoding.h"
+#include "update/archive_extraction.h"
+#include "update/replace_and_restart.h"
+#include "update/update_crypto.h"
+#include "update_archive.h"
+
+namespace vk {
+namespace {
+
+namespace fs = std::filesystem;
+using services::ArchiveEntry;
+
+std::set<std::string> FilesBelow(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    names.insert(fs::relative(e.path(), folder).string() + (e.is_directory() ? "/" : ""));
+  return names;
+}
+
+bool IsExecutable(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+}
+
+TEST(UpdateExtraction, EntryNamesThatLeaveTheFolderAreUnsafe) {
+  const struct {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"velkarin", true},       {"lib/plugin.so", true}, {"a..b", true},        {"docs/", true},
+      {"../x", false},          {"a/../../x", false},    {"a/..", false},       {"/etc/passwd", false},
+      {"C:/x", false},          {"C:x", false},          {"a\\..\\x", false},   {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
+}
+
+TEST(UpdateExtraction, OnlyRegularFilesAndFoldersComeOutKeepingTheExecutableBit) {
+  test::ScratchFolder scratch;
+  const std::string zip = scratch.File("release.zip");
+  const std::string out = scratch.File("out/files");
+  fs::create_directories(out);
+  ASSERT_TRUE(services::WriteArchive(zip, {
+      {"prog", "#!/bin/sh\n", 0100755},
+      {"lib/", "", 0040755},
+      {"lib/data.txt", "data", 0100644},
+      {"../escaped.txt", "x", 0100644},
+      {"/tmp/velkarin-absolute-escape.txt", "x", 0100644},
+      {"link", "/etc", 0120777},
+  }));
+  const ExtractionResult result = ExtractArchive(zip, out, 1 << 20);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.files, (std::vector<std::string>{"prog", "lib/data.txt"}));
+  EXPECT_EQ(result.skipped.size(), 3u);
+  EXPECT_EQ(FilesBelow(scratch.File("out")), (std::set<std::string>{"files/", "files/prog", "files/lib/", "files/lib/data.txt"}));
+  EXPECT_FALSE(fs::exists("/tmp/velkarin-absolute-escape.txt"));
+  EXPECT_TRUE(IsExecutable(out + "/prog"));
+  EXPECT_FALSE(IsExecutable(out + "/lib/data.txt"));
+  std::string data;
+  ASSERT_TRUE(ReadWholeFile(out + "/lib/data.txt", data));
+  EXPECT_EQ(data, "data");
+}
+
+TEST(UpdateExtraction, DamagedOrOversizedArchivesFail) {
+  test::ScratchFolder scratch;
+  const std::string zip = scratch.File("release.zip");
+  ASSERT_TRUE(services::WriteArchive(zip, {{"prog", std::string(4096, 'x'), 0100755}}));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(zip, bytes));
+
+  fs::create_directories(scratch.File("a"));
+  EXPECT_FALSE(ExtractArchive(zip, scratch.File("a"), 1000).ok) << "over the size limit";
+
+  std::string flipped = bytes;
+  flipped[40] ^= 0x55;  // inside the compressed data: the CRC no longer matches
+  ASSERT_TRUE(WriteWholeFile(scratch.File("flipped.zip"), flipped));
+  fs::create_directories(scratch.File("b"));
+  EXPECT_FALSE(ExtractArchive(scratch.File("flipped.zip"), scratch.File("b"), 1 << 20).ok);
+
+  ASSERT_TRUE(WriteWholeFile(scratch.File("page.zip"), "<html>Service Unavailable</html>"));
+  fs::create_directories(scratch.File("c"));
+  EXPECT_FALSE(ExtractArchive(scratch.File("page.zip"), scratch.File("c"), 1 << 20).ok);
+}
+
+// The real file operations, with the running program's path, the start of
+// the new program and the end of the process played, and one step made to fail.
+class ScriptedSystem : public PosixUpdateSystem {
+ public:
+  std::string program;
+  std::string failRenameTo;     // a rename to this path fails
+  bool failStart = false;
+  bool failPrivateFolder = false;
+  std::vector<std::string> started;
+  int endedWith = -1;
+  int instanceReleases = 0, instanceRetakes = 0;
+
+  std::string ExecutablePath() override { return program; }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return to != failRenameTo && PosixUpdateSystem::Rename(from, to);
+  }
+  std::string MakePrivateDirectory(const std::string& parent, const std::string& prefix) override {
+    return failPrivateFolder ? std::string() : PosixUpdateSystem::MakePrivateDirectory(parent, prefix);
+  }
+  bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) override {
+    if (failStart || !arguments.empty()) return false;
+    started.push_back(path);
+    return true;
+  }
+  void LetGoOfInstance() override { ++instanceReleases; }
+  void TakeBackInstance() override { ++instanceRetakes; }
+  void EndProcess(int code) override { endedWith = code; }
+};
+
+class UpdateReplacement : public ::testing::Test {
+ public:  // the cases' arrangements reach in
+  void SetUp() override {
+    run = scratch.File("run");
+    fs::create_directories(run);
+    system.program = run + "/velkarin";
+    ASSERT_TRUE(WriteWholeFile(system.program, "old program"));
+    ASSERT_TRUE(WriteWholeFile(run + "/readme.txt", "old notes"));
+    record.latestVersion = "2.2.0";
+    record.archiveName = "abc";
+  }
+
+  void PutArchive(const std::vector<ArchiveEntry>& entries) {
+    ASSERT_TRUE(services::WriteArchive(run + "/abc.zip", entries));
+    record.sha256 = Sha256OfFile(run + "/abc.zip");
+  }
+
+  bool Replace() {
+    return ReplaceAndRestart(record, run, system, [this](const std::string& line) { log.push_back(line); });
+  }
+
+  std::string Contents(const std::string& name) {
+    std::string text;
+    ReadWholeFile(run + "/" + name, text);
+    return text;
+  }
+
+  test::ScratchFolder scratch;
+  std::string run;
+  ScriptedSystem system;
+  LatestVersionRecord record;
+  std::vector<std::string> log;
+};
+
+TEST_F(UpdateReplacement, TheNewProgramMovesInUnderItsVersionedNameAndIsStarted) {
+  PutArchive({{"abc", "new program", 0100755}, {"readme.txt", "new notes", 0100644}, {"lib/x.so", "x", 0100644}});
+  EXPECT_TRUE(Replace());
+  EXPECT_EQ(FilesBelow(run), (std::set<std::string>{"abc[2.2.0]", "readme.txt", "lib/", "lib/x.so"}));
+  EXPECT_EQ(Contents("abc[2.2.0]"), "new program");
+  EXPECT_TRUE(IsExecutable(run + "/abc[2.2.0]"));
+  EXPECT_EQ(Contents("readme.txt"), "new notes");
+  EXPECT_EQ(system.started, std::vector<std::string>{run + "/abc[2.2.0]"});
+  EXPECT_EQ(system.endedWith, 0);
+  EXPECT_EQ(system.instanceReleases, 1);
+}
+
+TEST_F(UpdateReplacement, AFailedStepPutsEverythingBack) {
+  const struct {
+    const char* what;
+    std::function<void(UpdateReplacement&)> arrange;
+  } cases[] = {
+      {"digest differs", [](UpdateReplacement& t) { t.record.sha256 = std::string(64, '0'); }},
+      {"own rename fails", [](UpdateReplacement& t) { t.system.failRenameTo = t.run + "/oldVelkarin"; }},
+      {"no private folder", [](UpdateReplacement& t) { t.system.failPrivateFolder = true; }},
+      {"replacing a file fails", [](UpdateReplacement& t) { t.system.failRenameTo = t.run + "/lib/x.so"; }},
+      {"versioned name fails", [](UpdateReplacement& t) { t.system.failRenameTo = t.run + "/abc[2.2.0]"; }},
+      {"start fails", [](UpdateReplacement& t) { t.system.failStart = true; }},
+      {"archive without the program", [](UpdateReplacement& t) {
+         t.PutArchive({{"readme.txt", "new notes", 0100644}});
+       }},
+      {"link in the archive", [](UpdateReplacement& t) {
+         t.PutArchive({{"abc", "new program", 0100755}, {"lib", "/etc", 0120777}});
+       }},
+      {"entry leaving the folder", [](UpdateReplacement& t) {
+         t.PutArchive({{"abc", "new program", 0100755}, {"../../escaped.txt", "x", 0100644}});
+       }},
+      {"an error page instead of the archive", [](UpdateReplacement& t) {
+         WriteWholeFile(t.run + "/abc.zip", "<html>502</html>");
+         t.record.sha256 = Sha256OfFile(t.run + "/abc.zip");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(run);
+    log.clear();
+    system = ScriptedSystem{};
+    SetUp();
+    PutArchive({{"abc", "new program", 0100755}, {"readme.txt", "new notes", 0100644}, {"lib/x.so", "x", 0100644}});
+    c.arrange(*this);
+
+    EXPECT_FALSE(Replace());
+    EXPECT_EQ(FilesBelow(run), (std::set<std::string>{"velkarin", "readme.txt"}));
+    EXPECT_EQ(Contents("velkarin"), "old program");
+    EXPECT_EQ(Contents("readme.txt"), "old notes");
+    EXPECT_FALSE(fs::exists(scratch.File("escaped.txt")));
+    EXPECT_TRUE(system.started.empty());
+    EXPECT_EQ(system.endedWith, -1);
+    EXPECT_EQ(system.instanceReleases, system.instanceRetakes);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(Gbk("更新未完成")), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vk
