@@ -121,14 +121,25 @@ void CheckRun::FinishRow() {
   changed_.notify_all();
 }
 
+bool CheckRun::WriteIfNewest(const std::function<void()>& write) {
+  // Under the check lock, like the switch to a new run: a write either lands
+  // before the new run begins (whose reset then clears it) or is dropped.
+  std::lock_guard lock(CheckLock());
+  if (!IsNewest()) return false;
+  write();
+  return true;
+}
+
 void CheckRun::QueryOnePlate(RowId row) {
   FinishRowOnExit finish([this] { FinishRow(); });
   try {
     ListModel& plates = *env_.plates;
-    if (!ColourPlateCell(plates, row, kGrey)) return;  // deleted meanwhile: no result
+    bool present = false;
+    WriteIfNewest([&] { present = ColourPlateCell(plates, row, kGrey); });
+    if (!present) return;  // deleted meanwhile, or a newer run owns the rows: no result
     const std::string plate = plates.Text(row, kPlateNumberColumn);
     if (env_.isOverdue && env_.isOverdue(plate)) {
-      ColourPlateCell(plates, row, kBlue);
+      WriteIfNewest([&] { ColourPlateCell(plates, row, kBlue); });
       return;
     }
     const QueryAccount account = env_.account ? env_.account() : QueryAccount{};
@@ -136,7 +147,7 @@ void CheckRun::QueryOnePlate(RowId row) {
     const std::string answer = AnswerText(env_.query ? env_.query(QueryRequestText(plate, account, line)) : "");
     switch (ClassifyAnswer(answer)) {
       case QueryOutcome::Failed:
-        plates.SetText(row, kNoteColumn, Gbk("Err.失败"));
+        WriteIfNewest([&] { plates.SetText(row, kNoteColumn, Gbk("Err.失败")); });
         break;
       case QueryOutcome::Available: {
         {
@@ -144,16 +155,20 @@ void CheckRun::QueryOnePlate(RowId row) {
           ++available_;
           if (IsNewest() && env_.showAvailable) env_.showAvailable(available_);
         }
-        ColourPlateCell(plates, row, kGreen);
-        plates.SetValue(row, kAvailable);
+        WriteIfNewest([&] {
+          ColourPlateCell(plates, row, kGreen);
+          plates.SetValue(row, kAvailable);
+        });
         break;
       }
       case QueryOutcome::Taken:
-        ColourPlateCell(plates, row, kRed);
-        plates.SetValue(row, kTaken);
+        WriteIfNewest([&] {
+          ColourPlateCell(plates, row, kRed);
+          plates.SetValue(row, kTaken);
+        });
         break;
       case QueryOutcome::Other:
-        plates.SetText(row, kNoteColumn, answer);
+        WriteIfNewest([&] { plates.SetText(row, kNoteColumn, answer); });
         break;
     }
   } catch (...) {

@@ -78,6 +78,9 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   void StartWorker(RowId row);
   void WaitWhile(const std::function<bool()>& busy);  // until !busy() or stopped
   void FinishRow();              // step 9: exactly once per started row
+  // Runs write (a row's colour, value or note) only while this run is the
+  // newest; a stopped run's late answer never lands on the next run's rows.
+  bool WriteIfNewest(const std::function<void()>& write);
 
   const std::shared_ptr<CheckRunState> state_;
   const std::uint64_t serial_;

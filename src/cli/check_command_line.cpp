@@ -12,6 +12,7 @@
 #include "check/query_service_client.h"
 #include "cli/command_line.h"
 #include "cli/option_parser.h"
+#include "collect/overdue_list.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
 #include "platform/posix/files.h"
@@ -140,15 +141,18 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     err << "无法读取号牌文件 / cannot read the plates file: " << parsed.positional.front() << "\n";
     return kExitFailed;
   }
-  std::vector<std::string> overdue;
+  // The same list and rule as the window's overdue plates.
+  auto overdue = std::make_shared<OverdueList>();
   if (auto it = parsed.values.find("--overdue"); it != parsed.values.end()) {
     std::string overdueBytes;
     if (!ReadWholeFile(it->second, overdueBytes)) {
       err << "无法读取逾期号牌文件 / cannot read the overdue file: " << it->second << "\n";
       return kExitFailed;
     }
+    std::vector<std::string> entries;
     for (const ListRow& row : ImportedPlateRows(overdueBytes))
-      if (!row.texts[kPlateNumberColumn].empty()) overdue.push_back(row.texts[kPlateNumberColumn]);
+      if (!row.texts[kPlateNumberColumn].empty()) entries.push_back(row.texts[kPlateNumberColumn]);
+    overdue->Append(entries);
   }
 
   auto plates = std::make_shared<ListModel>(kPlateListLayout);
@@ -170,11 +174,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   CheckRunEnvironment env;
   env.plates = plates;
   env.query = [client, url, http](const std::string& form) { return client->Post(url, form, http); };
-  env.isOverdue = [overdue](const std::string& plate) {
-    for (const std::string& entry : overdue)
-      if (entry.find(plate) != std::string::npos) return true;
-    return false;
-  };
+  env.isOverdue = [overdue](const std::string& plate) { return overdue->IsOverdue(plate); };
   env.account = [account] { return account; };
   env.lineIndex = [line] { return line - 1; };
   env.showAvailable = [available](int n) { *available = n; };  // under the check lock

@@ -170,7 +170,9 @@ int RunOverdueCommand(const std::vector<std::string>& args, std::ostream& out, s
   } else {
     a.query.requestUrl += kOverdueListPath;
     a.query.querySuffix = OverdueQuerySuffix(a.glbm, a.hpzl);
-    end = CollectOverduePlates(a.query, list, store, a.glbm, a.hpzl, ErrorLog(err)).end;
+    const OverdueOutcome outcome = CollectOverduePlates(a.query, list, store, a.glbm, a.hpzl, ErrorLog(err));
+    // A day's file that could not be written is a failed file, as the help says.
+    end = outcome.end == CollectionEnd::EmptyPage && !outcome.saved ? CollectionEnd::Failure : outcome.end;
   }
   for (const std::string& plate : list.Entries()) out << GbkToUtf8(plate) << '\n';
   return ExitFor(end, out);

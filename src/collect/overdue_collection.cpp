@@ -36,7 +36,8 @@ OverdueOutcome CollectOverduePlates(PortalQuery& query, OverdueList& list, const
         Gbk("个逾期号牌，仅供本次运行使用，未保存到文件，请稍后重新采集"));
   } else {
     const std::string path = store.TodaysPath(glbm, hpzl);
-    if (!store.Save(path, collected))
+    outcome.saved = store.Save(path, collected);
+    if (!outcome.saved)
       log(Gbk("逾期数据未能写入文件（") + Utf8ToGbk(path) + Gbk("），本次运行仍使用已获取的") +
           IntToText(static_cast<long long>(collected.size())) + Gbk("个逾期号牌"));
     log(Gbk("逾期获取完毕！请手动跳转筛选页面!"));

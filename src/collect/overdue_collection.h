@@ -14,6 +14,7 @@ namespace vk {
 struct OverdueOutcome {
   CollectionEnd end = CollectionEnd::Failure;
   std::size_t entries = 0;  // appended to the list by this collection
+  bool saved = false;       // today's file was written
 };
 
 // Asks the portal (query.querySuffix from OverdueQuerySuffix) and appends

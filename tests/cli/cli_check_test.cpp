@@ -53,12 +53,16 @@ TEST_F(CliCheck, ExitsZeroWhenEveryRowIsAnsweredAndSendsTheChosenLine) {
   test::ServiceProcess service({"--query-token", "tok", "--query-ending", "8=已占用"});
   ASSERT_TRUE(service.Started()) << service.Output();
   const std::string plates = folder_.Path() + "/plates.txt", overdue = folder_.Path() + "/overdue.txt";
-  ASSERT_TRUE(WriteWholeFile(plates, Gbk("粤B12345\r\n粤B12348\r\n粤B99999\r\n")));
-  ASSERT_TRUE(WriteWholeFile(overdue, Gbk("粤B99999\r\n")));
+  ASSERT_TRUE(WriteWholeFile(plates, Gbk("粤B12345\r\n粤B12348\r\n粤B99999\r\nA1\r\n")));
+  // "丄" is 81 41 in GBK: its trail byte is an "A", yet "A1" is not inside "丄1"
+  // (matches count only at character starts, as in the window).
+  ASSERT_TRUE(WriteWholeFile(overdue, Gbk("粤B99999\r\n丄1\r\n")));
   const CliRun run = RunCli({"check", "--service", service.BaseUrl() + "/query", "--account", "demo", "--line",
                              "3", "--overdue", overdue, plates});
   EXPECT_EQ(run.status, kExitOk) << run.err;
-  EXPECT_EQ(run.out, "1\t粤B12345\t由外部导入\t可用\n2\t粤B12348\t由外部导入\t占用\n3\t粤B99999\t由外部导入\t逾期\n");
+  EXPECT_EQ(run.out,
+            "1\t粤B12345\t由外部导入\t可用\n2\t粤B12348\t由外部导入\t占用\n3\t粤B99999\t由外部导入\t逾期\n"
+            "4\tA1\t由外部导入\t可用\n");
   const std::string received =
       SendHttpRequest(service.BaseUrl() + "/query/received?plate=" + UrlEncode(Gbk("粤B12345"), true, true));
   EXPECT_TRUE(received.ends_with("&id=demo&Token=tok&hphma=%E7%B2%A4B&line=3")) << received;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -110,6 +112,24 @@ TEST(CliCollect, OverdueCutShortFailsAndWritesNoFile) {
   EXPECT_EQ(Lines(run.out).size(), 20u) << "the entries of page 1 are still printed";
   EXPECT_NE(run.err.find("逾期数据不完整"), std::string::npos) << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(dataDir));
+}
+
+TEST(CliCollect, OverdueWhoseDaysFileCannotBeWrittenFails) {
+  ServiceProcess portal({"--portal-overdue", "5"});
+  ASSERT_TRUE(portal.Started()) << portal.Output();
+  SignedIn session(portal);
+  const std::string dataDir = session.folder.File("data");
+  // A folder where today's file belongs: the file can be neither read nor
+  // written there (whoever runs the test, root included).
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  ASSERT_TRUE(std::filesystem::create_directories(dataDir + "/" + today + "44030002.txt"));
+  const CliRun run = RunCli({"overdue", "--portal", portal.BaseUrl(), "--glbm", "440300", "--hpzl", "02",
+                             "--cookie-file", session.cookieFile, "--data-dir", dataDir});
+  EXPECT_EQ(run.status, kExitFailed) << run.err;
+  EXPECT_EQ(Lines(run.out).size(), 5u) << "the entries are still printed";
+  EXPECT_NE(run.err.find("逾期数据未能写入文件"), std::string::npos) << run.err;
 }
 
 TEST(CliCollect, AnHttpsPortalIsTrustedThroughTheGivenAuthorityOnly) {

@@ -167,9 +167,9 @@ TEST(CheckRun, StopWithTwoInFlightEndsTheDriverWhileTheTwoFinishTheirRows) {
   EXPECT_EQ(f.Shown(), std::make_pair(std::string("4"), std::string("2")));
 }
 
-TEST(CheckRun, LateWorkersOfAStoppedRunNeverTouchTheNextRunsCounters) {
+TEST(CheckRun, LateWorkersOfAStoppedRunNeverTouchTheNextRunsCountersOrRows) {
   Fixture f;
-  f.AddPlates(5);
+  const std::vector<RowId> ids = f.AddPlates(5);
   auto slow = std::make_shared<FakeQueryService>();
   slow->Hold();
   auto first = f.Begin(slow);
@@ -192,6 +192,11 @@ TEST(CheckRun, LateWorkersOfAStoppedRunNeverTouchTheNextRunsCounters) {
   EXPECT_EQ(second->Remaining(), 0);
   EXPECT_EQ(second->Available(), 0);
   EXPECT_EQ(f.Shown(), std::make_pair(std::string("0"), std::string("0")));
+  // The rows keep the newest run's answers, not the stopped run's late "ok".
+  for (RowId id : ids) {
+    EXPECT_EQ(f.plates->Row(id)->value, kTaken) << f.Plate(id);
+    EXPECT_EQ(PlateBack(*f.plates, id), kRed) << f.Plate(id);
+  }
 }
 
 TEST(CheckRun, ARowDeletedDuringTheRunGetsNoResultAndNoOtherRowGetsIts) {

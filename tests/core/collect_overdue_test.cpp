@@ -168,7 +168,7 @@ TEST(CollectClicks, AMissingFormValueIsReportedAndNothingStarts) {
   };
   for (const Case& c : cases) {
     CollectFixture f(c.page);
-    f.fake.app->Segments().Append(ListRow{.texts = {"kept", "2019-05-01"}});
+    f.fake.app->Segments().Append(ListRow{.texts = {"kept", "2019-05-01"}, .colours = {}});
     OnCollectSegmentsClicked(f.fake.app);
     ASSERT_EQ(f.fake.messages->shown.size(), 1u) << c.what;
     const test::ShownMessage& shown = f.fake.messages->shown[0];
@@ -223,7 +223,7 @@ TEST(CollectClicks, OverdueWithoutOfficeOrKindAndWithoutAFileIsReportedAfterEmpt
 
 TEST(CollectClicks, ASegmentCollectionWaitsForNoFilterRunAndGivesEverythingBackWhenThePortalIsUnreachable) {
   CollectFixture f(FormPage("1", "2019-05-01"));
-  f.fake.app->Segments().Append(ListRow{.texts = {"kept", "2019-05-01"}});
+  f.fake.app->Segments().Append(ListRow{.texts = {"kept", "2019-05-01"}, .colours = {}});
   {
     ListReservation filterRun(f.fake.app->Segments());
     OnCollectSegmentsClicked(f.fake.app);

@@ -76,7 +76,7 @@ class CollectTest : public QObject {
         ReadBrowserCookies(*TheApp().Browser().cookies, portal_->BaseUrl()).find("JSESSIONID=") != std::string::npos,
         10000);
 
-    TheApp().Segments().Append(ListRow{.texts = {"from before", ""}});
+    TheApp().Segments().Append(ListRow{.texts = {"from before", ""}, .colours = {}});
     auto* collect = Named<QPushButton>(window_, "按钮3");
     QTest::mouseClick(collect, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(Logged("号段获取完毕！请手动跳转筛选页面!"), 30000);

@@ -69,7 +69,7 @@ TEST(PortalCollection, SegmentsArriveInPageOrderUntilAnEmptyPageWithPage1sCookie
 
   PortalQuery query{portal.BaseUrl() + kSegmentListPath, signedIn + "; lang=zh", kSegmentSuffix, {}};
   ListModel segments(kSegmentListLayout);
-  segments.Append(ListRow{.texts = {"from before", ""}});
+  segments.Append(ListRow{.texts = {"from before", ""}, .colours = {}});
   LogLines log;
   EXPECT_EQ(CollectSegments(query, segments, log.Sink()), CollectionEnd::EmptyPage);
 
@@ -226,7 +226,7 @@ struct SignedInWindow {
     fake.window->regionIndex = 0;
     for (const std::string& item : SplitText(SignIn(portal), "; "))
       cookies->SetCookie({.name = CookieItemName(item), .value = item.substr(item.find('=') + 1), .domain = "127.0.0.1",
-                          .httpOnly = item.starts_with("JSESSIONID")});
+                          .httpOnly = item.starts_with("JSESSIONID"), .expiresAt = {}});
     fake.app->SetBrowser({std::shared_ptr<WindowTreePort>(&browser.tree, [](auto*) {}),
                           std::shared_ptr<DocumentPort>(&browser.documents, [](auto*) {}), cookies});
   }

@@ -62,11 +62,22 @@ bool WriteWholeFile(const std::string& path, const std::string& contents) {
   struct stat existing {};
   ::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
 
-  bool ok = WriteAll(fd, contents);
+  // On disk before the rename, and the rename itself on disk before we say
+  // yes: after a power loss the name holds the whole old or the whole new
+  // file, never an empty one that would then be trusted (the day's overdue list).
+  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temporary.data(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.data());
-  return ok;
+  if (!ok) {
+    ::unlink(temporary.data());
+    return false;
+  }
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+  if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 }  // namespace vk
