@@ -1,5 +1,6 @@
 #include "cli/filter_command_line.h"
 
+#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -52,6 +53,25 @@ std::string OptionOr(const ParsedOptions& parsed, const std::string& name, const
   return it == parsed.values.end() ? fallback : it->second;
 }
 
+// Patterns are matched against a plate's digits only, so one without any
+// digit never matches: most likely a slip of the keyboard, worth a word.
+void WarnAboutPatternsWithoutDigits(const std::vector<std::string>& patterns, std::ostream& err) {
+  for (const std::string& pattern : patterns) {
+    if (pattern.empty() || pattern.find_first_of("0123456789") != std::string::npos) continue;
+    const std::string shown = GbkToUtf8(pattern);
+    err << "警告：规则“" << shown << "”不含数字，不会匹配任何号牌 / warning: pattern \"" << shown
+        << "\" holds no digit and matches no plate\n";
+  }
+}
+
+// --out names a file in a folder that exists: making folders on the way
+// would hide a mistyped path.
+bool FolderExists(const std::string& file) {
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  std::error_code ec;
+  return folder.empty() || std::filesystem::is_directory(folder, ec);
+}
+
 }  // namespace
 
 int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -84,11 +104,17 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
   segments.AppendRows(SegmentRowsFromText(bytes));
   const DigitPatterns patterns = ReadDigitPatterns(Utf8ToGbk(OptionOr(parsed, "--include", "8,68,69")),
                                                    Utf8ToGbk(OptionOr(parsed, "--exclude", "4,37")));
+  WarnAboutPatternsWithoutDigits(patterns.include, err);
+  WarnAboutPatternsWithoutDigits(patterns.exclude, err);
   const std::string prefix = ProvincePrefix(Utf8ToGbk(OptionOr(parsed, "--region", "北京-京A")));
+  if (prefix.empty()) {
+    err << "--region 缺少省份简称（如 广东-粤O）/ --region names no province (such as 广东-粤O)\n\n" << kFilterHelp;
+    return kExitUsage;
+  }
   const std::size_t appended = FilterSegmentList(segments, plates, patterns, [&prefix] { return prefix; });
 
   if (auto file = parsed.values.find("--out"); file != parsed.values.end()) {
-    if (!WriteWholeFile(file->second, PlateFileText(plates, PlateSelection::All))) {
+    if (!FolderExists(file->second) || !WriteWholeFile(file->second, PlateFileText(plates, PlateSelection::All))) {
       err << "无法写入 / cannot write: " << file->second << "\n";
       return kExitFailed;
     }

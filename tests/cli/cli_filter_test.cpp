@@ -51,7 +51,7 @@ TEST(CliFilter, OptionsChooseRegionAndPatternsAndAnEmptyArgumentIsAnEmptyPattern
        Rows({{"粤D126A9", "d"}})},
       {{"filter", "--region=广东-粤O", "--include=888", "--exclude="}, "A8A8A0 ~\n", Rows({{"粤A8A8A8", ""}})},
       // Every candidate passes: one hundred rows.
-      {{"filter", "--include", "", "--exclude", "", "--region", "X"}, "A0000B ~\t\n", ""},
+      {{"filter", "--include", "", "--exclude", "", "--region", "广东-粤O"}, "A0000B ~\t\n", ""},
       // GBK input with "\r\n" reads like UTF-8 input.
       {{"filter", "--include", "1329"}, Gbk("学1230A ~\t二〇一九\r\n"), Rows({{"京学1329A", "二〇一九"}})},
       // Lines without a template give nothing; two segments keep their order.
@@ -63,7 +63,7 @@ TEST(CliFilter, OptionsChooseRegionAndPatternsAndAnEmptyArgumentIsAnEmptyPattern
     ASSERT_EQ(run.status, kExitOk) << run.err;
     if (c.out.empty()) {
       EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 100) << c.args[1];
-      EXPECT_TRUE(run.out.ends_with("100\tA0099B\t\n"));
+      EXPECT_TRUE(run.out.ends_with("100\t粤A0099B\t\n"));
     } else {
       EXPECT_EQ(run.out, c.out) << c.args[1];
     }
@@ -98,6 +98,11 @@ TEST(CliFilter, ReportsBadCommandLinesAndFilesItCannotUse) {
       {{}, kExitUsage, "Usage"},
       {{"filter", folder.File("missing.txt")}, kExitFailed, "missing.txt"},
       {{"filter", "--out", folder.File("file/out.txt"), folder.File("file")}, kExitFailed, "file/out.txt"},
+      // --out writes a file, it never makes folders for it.
+      {{"filter", "--out", folder.File("no-such-folder/out.txt")}, kExitFailed, "无法写入"},
+      // A region without a province would give plates without one.
+      {{"filter", "--region", "广东"}, kExitUsage, "--region"},
+      {{"filter", "--region", "广东-"}, kExitUsage, "--region"},
   };
   for (const Case& c : cases) {
     CliRun run = RunCli(c.args, "A8A8A0 ~\n");
@@ -105,6 +110,15 @@ TEST(CliFilter, ReportsBadCommandLinesAndFilesItCannotUse) {
     EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
+}
+
+TEST(CliFilter, PatternsWithoutADigitAreNamedInAWarning) {
+  const CliRun run = RunCli({"filter", "--include", "8,abc,", "--exclude", "x9,四"}, "D123A0 ~\t2019-05-23\n");
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  for (const char* named : {"“abc”", "“四”"}) EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
+  // A pattern with a digit, and the empty pattern between two commas, are no mistake.
+  for (const char* unnamed : {"“8”", "“x9”", "“”"}) EXPECT_EQ(run.err.find(unnamed), std::string::npos) << run.err;
+  EXPECT_NE(run.out, "");
 }
 
 TEST(CliFilter, HelpSpeaksChineseAndEnglish) {
