@@ -1,5 +1,6 @@
 #include "cli/filter_command_line.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <istream>
 #include <iterator>
@@ -101,7 +102,14 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
 
   ListModel segments(kSegmentListLayout);
   ListModel plates(kPlateListLayout);
-  segments.AppendRows(SegmentRowsFromText(bytes));
+  std::vector<ListRow> segmentRows = SegmentRowsFromText(bytes);
+  const auto skipped = std::count_if(segmentRows.begin(), segmentRows.end(), [](const ListRow& row) {
+    return !IsExpandableSegment(row.texts[kSegmentTextColumn]);
+  });
+  if (skipped > 0)
+    err << "已跳过 " << skipped << " 行：不是可展开的号段 / skipped " << skipped
+        << " lines that are no segment to expand\n";
+  segments.AppendRows(std::move(segmentRows));
   const DigitPatterns patterns = ReadDigitPatterns(Utf8ToGbk(OptionOr(parsed, "--include", "8,68,69")),
                                                    Utf8ToGbk(OptionOr(parsed, "--exclude", "4,37")));
   WarnAboutPatternsWithoutDigits(patterns.include, err);

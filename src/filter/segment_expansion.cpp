@@ -60,28 +60,34 @@ bool PassesPatterns(std::string_view digits, const DigitPatterns& patterns) {
   return false;
 }
 
-std::vector<std::string> ExpandSegment(std::string_view segmentText, const DigitPatterns& patterns) {
-  std::vector<std::string> characters = SplitCharacters(TextBefore(segmentText, " ~"));
-  if (characters.size() < kMinTemplateCharacters) return {};
-
-  std::vector<std::size_t> digitPlaces;
-  std::string digits;
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    if (!IsAllDigits(characters[i])) continue;
-    digitPlaces.push_back(i);
-    digits += characters[i];
+SegmentTemplate ReadSegmentTemplate(std::string_view segmentText) {
+  SegmentTemplate t;
+  t.characters = SplitCharacters(TextBefore(segmentText, " ~"));
+  if (t.characters.size() < kMinTemplateCharacters) return {};
+  for (std::size_t i = 0; i < t.characters.size(); ++i) {
+    if (!IsAllDigits(t.characters[i])) continue;
+    t.digitPlaces.push_back(i);
+    t.digits += t.characters[i];
   }
-  if (digits.size() < kMinCountDigits) return {};
+  if (t.digits.size() < kMinCountDigits) return {};
+  return t;
+}
+
+bool IsExpandableSegment(std::string_view segmentText) { return !ReadSegmentTemplate(segmentText).characters.empty(); }
+
+std::vector<std::string> ExpandSegment(std::string_view segmentText, const DigitPatterns& patterns) {
+  const SegmentTemplate t = ReadSegmentTemplate(segmentText);
+  if (t.characters.empty()) return {};
 
   std::vector<std::string> plates;
-  std::string count = FirstCount(digits);
+  std::string count = FirstCount(t.digits);
   for (int pass = 0; pass < kPasses; ++pass) {
     if (pass > 0 && !Increment(count)) break;  // every further count is too long as well
     if (!PassesPatterns(count, patterns)) continue;
     std::string plate;
-    for (std::size_t i = 0, place = 0; i < characters.size(); ++i) {
-      if (place < digitPlaces.size() && digitPlaces[place] == i) plate += count[place++];
-      else plate += characters[i];
+    for (std::size_t i = 0, place = 0; i < t.characters.size(); ++i) {
+      if (place < t.digitPlaces.size() && t.digitPlaces[place] == i) plate += count[place++];
+      else plate += t.characters[i];
     }
     plates.push_back(std::move(plate));
   }

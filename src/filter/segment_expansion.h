@@ -36,4 +36,15 @@ bool PassesPatterns(std::string_view digits, const DigitPatterns& patterns);
 // template without any).
 std::vector<std::string> ExpandSegment(std::string_view segmentText, const DigitPatterns& patterns);
 
+// A segment's template as ExpandSegment reads it: its characters and where its
+// digits stand. No characters at all when the segment can give no candidate,
+// whatever the patterns (too short, or fewer than 3 digit places).
+struct SegmentTemplate {
+  std::vector<std::string> characters;
+  std::vector<std::size_t> digitPlaces;
+  std::string digits;  // the digit characters read together
+};
+SegmentTemplate ReadSegmentTemplate(std::string_view segmentText);
+bool IsExpandableSegment(std::string_view segmentText);
+
 }  // namespace vk

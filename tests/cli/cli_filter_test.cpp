@@ -121,6 +121,14 @@ TEST(CliFilter, PatternsWithoutADigitAreNamedInAWarning) {
   EXPECT_NE(run.out, "");
 }
 
+TEST(CliFilter, LinesThatAreNoSegmentAreCountedOnStandardError) {
+  const CliRun some = RunCli({"filter", "--include", ""}, "no segment here\nA5555B ~\tx\n\nAB12 ~\ty\n");
+  EXPECT_EQ(some.status, kExitOk) << some.err;
+  EXPECT_NE(some.err.find("已跳过 3 行"), std::string::npos) << some.err;
+  const CliRun none = RunCli({"filter"}, "A5555B ~\tx\n");
+  EXPECT_EQ(none.err.find("已跳过"), std::string::npos) << none.err;
+}
+
 TEST(CliFilter, HelpSpeaksChineseAndEnglish) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"filter", "--help"}}) {
