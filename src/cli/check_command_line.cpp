@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <istream>
-#include <iterator>
 #include <mutex>
 #include <ostream>
 
 #include "app/settings.h"
 #include "check/check_run.h"
 #include "check/query_service_client.h"
+#include "cli/command_input.h"
 #include "cli/command_line.h"
 #include "cli/option_parser.h"
 #include "collect/overdue_list.h"
@@ -80,14 +80,6 @@ const char* ResultOf(const ListRow& row) {
   return "失败";
 }
 
-bool ReadInput(const ParsedOptions& parsed, std::istream& in, std::string& bytes) {
-  if (parsed.positional.empty() || parsed.positional.front() == "-") {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-  }
-  return ReadWholeFile(parsed.positional.front(), bytes);
-}
-
 // The first problem of the command line, UTF-8; empty when it is good.
 std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   if (!parsed.error.empty()) return parsed.error;
@@ -126,7 +118,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
                     SecretStorePort* store) {
   const ParsedOptions parsed = ParseOptions(
       args, {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out"}, {"--help", "-h"});
-  if (parsed.flags.contains("--help") || parsed.flags.contains("-h")) {
+  if (WantsHelp(parsed)) {
     out << kCheckHelp;
     return kExitOk;
   }
@@ -137,7 +129,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   }
 
   std::string bytes;
-  if (!ReadInput(parsed, in, bytes)) {
+  if (!ReadCommandInput(parsed, in, bytes)) {
     err << "无法读取号牌文件 / cannot read the plates file: " << parsed.positional.front() << "\n";
     return kExitFailed;
   }

@@ -67,11 +67,6 @@ struct CollectArguments {
   std::string dataFolder;
 };
 
-std::string Value(const ParsedOptions& parsed, const std::string& name) {
-  auto it = parsed.values.find(name);
-  return it == parsed.values.end() ? std::string() : it->second;
-}
-
 // The cookie file's text without the line end an editor leaves.
 bool ReadCookieFile(const std::string& path, std::string& cookieText) {
   if (!ReadWholeFile(path, cookieText)) return false;
@@ -88,13 +83,13 @@ int ParseCollectArguments(const std::vector<std::string>& args, const std::vecto
   const ParsedOptions parsed = ParseOptions(args, valueOptions, {"--help", "-h"});
   std::string problem = parsed.error;
   if (problem.empty() && !parsed.positional.empty()) problem = "多余的参数 / unexpected argument: " + parsed.positional[0];
-  if (problem.empty() && (parsed.flags.contains("--help") || parsed.flags.contains("-h"))) {
+  if (problem.empty() && WantsHelp(parsed)) {
     out << help;
     return kExitOk;
   }
   for (const std::string& name : required)
-    if (problem.empty() && Value(parsed, name).empty()) problem = "缺少选项 / missing option: " + name;
-  const std::string portal = Value(parsed, "--portal");
+    if (problem.empty() && OptionValue(parsed, name).empty()) problem = "缺少选项 / missing option: " + name;
+  const std::string portal = OptionValue(parsed, "--portal");
   if (problem.empty() && !portal.starts_with("http://") && !portal.starts_with("https://"))
     problem = "--portal 须以 http:// 或 https:// 开头 / must start with http:// or https://";
   if (!problem.empty()) {
@@ -104,16 +99,16 @@ int ParseCollectArguments(const std::vector<std::string>& args, const std::vecto
   std::string base = portal;
   while (base.ends_with("/")) base.pop_back();
   result.query.requestUrl = base;
-  if (const std::string file = Value(parsed, "--cookie-file"); !file.empty() && !ReadCookieFile(file, result.query.cookieText)) {
+  if (const std::string file = OptionValue(parsed, "--cookie-file"); !file.empty() && !ReadCookieFile(file, result.query.cookieText)) {
     err << "无法读取 Cookie 文件 / cannot read the cookie file: " << file << "\n";
     return kExitFailed;
   }
-  result.query.client.caFile = Value(parsed, "--ca-file");
-  result.glbm = Utf8ToGbk(Value(parsed, "--glbm"));
-  result.hpzl = Utf8ToGbk(Value(parsed, "--hpzl"));
-  result.startTime = Utf8ToGbk(Value(parsed, "--start"));
-  result.endTime = Utf8ToGbk(Value(parsed, "--end"));
-  result.dataFolder = Value(parsed, "--data-dir");
+  result.query.client.caFile = OptionValue(parsed, "--ca-file");
+  result.glbm = Utf8ToGbk(OptionValue(parsed, "--glbm"));
+  result.hpzl = Utf8ToGbk(OptionValue(parsed, "--hpzl"));
+  result.startTime = Utf8ToGbk(OptionValue(parsed, "--start"));
+  result.endTime = Utf8ToGbk(OptionValue(parsed, "--end"));
+  result.dataFolder = OptionValue(parsed, "--data-dir");
   return -1;
 }
 

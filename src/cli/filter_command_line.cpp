@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <istream>
-#include <iterator>
 #include <ostream>
 
 #include "text/encoding.h"
+#include "cli/command_input.h"
 #include "cli/command_line.h"
 #include "cli/option_parser.h"
 #include "cli/segment_input.h"
@@ -49,11 +49,6 @@ constexpr const char* kFilterHelp =
     "退出码 / Exit status: 0 成功 / success, 1 文件无法读写 / a file could not be read or written,\n"
     "  2 命令行有误 / bad command line\n";
 
-std::string OptionOr(const ParsedOptions& parsed, const std::string& name, const std::string& fallback) {
-  auto it = parsed.values.find(name);
-  return it == parsed.values.end() ? fallback : it->second;
-}
-
 // Patterns are matched against a plate's digits only, so one without any
 // digit never matches: most likely a slip of the keyboard, worth a word.
 void WarnAboutPatternsWithoutDigits(const std::vector<std::string>& patterns, std::ostream& err) {
@@ -86,16 +81,13 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
     err << parsed.error << "\n\n" << kFilterHelp;
     return kExitUsage;
   }
-  if (parsed.flags.contains("--help") || parsed.flags.contains("-h")) {
+  if (WantsHelp(parsed)) {
     out << kFilterHelp;
     return kExitOk;
   }
 
   std::string bytes;
-  const bool fromInput = parsed.positional.empty() || parsed.positional.front() == "-";
-  if (fromInput) {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } else if (!ReadWholeFile(parsed.positional.front(), bytes)) {
+  if (!ReadCommandInput(parsed, in, bytes)) {
     err << "无法读取号段文件 / cannot read the segments file: " << parsed.positional.front() << "\n";
     return kExitFailed;
   }
@@ -110,11 +102,11 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
     err << "已跳过 " << skipped << " 行：不是可展开的号段 / skipped " << skipped
         << " lines that are no segment to expand\n";
   segments.AppendRows(std::move(segmentRows));
-  const DigitPatterns patterns = ReadDigitPatterns(Utf8ToGbk(OptionOr(parsed, "--include", "8,68,69")),
-                                                   Utf8ToGbk(OptionOr(parsed, "--exclude", "4,37")));
+  const DigitPatterns patterns = ReadDigitPatterns(Utf8ToGbk(OptionValue(parsed, "--include", "8,68,69")),
+                                                   Utf8ToGbk(OptionValue(parsed, "--exclude", "4,37")));
   WarnAboutPatternsWithoutDigits(patterns.include, err);
   WarnAboutPatternsWithoutDigits(patterns.exclude, err);
-  const std::string prefix = ProvincePrefix(Utf8ToGbk(OptionOr(parsed, "--region", "北京-京A")));
+  const std::string prefix = ProvincePrefix(Utf8ToGbk(OptionValue(parsed, "--region", "北京-京A")));
   if (prefix.empty()) {
     err << "--region 缺少省份简称（如 广东-粤O）/ --region names no province (such as 广东-粤O)\n\n" << kFilterHelp;
     return kExitUsage;

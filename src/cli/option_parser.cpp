@@ -35,4 +35,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::set<
   return parsed;
 }
 
+std::string OptionValue(const ParsedOptions& parsed, const std::string& name, const std::string& fallback) {
+  auto it = parsed.values.find(name);
+  return it == parsed.values.end() ? fallback : it->second;
+}
+
+bool WantsHelp(const ParsedOptions& parsed) { return parsed.flags.contains("--help") || parsed.flags.contains("-h"); }
+
 }  // namespace vk::cli

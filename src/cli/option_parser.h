@@ -20,4 +20,10 @@ struct ParsedOptions {
 ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
                            const std::set<std::string>& flagOptions);
 
+// The option's value, or fallback when it was not given.
+std::string OptionValue(const ParsedOptions& parsed, const std::string& name, const std::string& fallback = {});
+
+// "--help" or "-h" was given.
+bool WantsHelp(const ParsedOptions& parsed);
+
 }  // namespace vk::cli

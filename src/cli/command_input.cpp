@@ -1,0 +1,17 @@
+#include "cli/command_input.h"
+
+#include <iterator>
+
+#include "platform/posix/files.h"
+
+namespace vk::cli {
+
+bool ReadCommandInput(const ParsedOptions& parsed, std::istream& in, std::string& bytes) {
+  if (parsed.positional.empty() || parsed.positional.front() == "-") {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+  }
+  return ReadWholeFile(parsed.positional.front(), bytes);
+}
+
+}  // namespace vk::cli
