@@ -1,7 +1,7 @@
 #include "app/settings.h"
 
 #include <cstdlib>
-#include <type_traits>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "text/base64.h"
@@ -44,80 +44,66 @@ std::string IgnoredNote(const std::string& what) {
   return Gbk("设置项 ") + what + Gbk(" 无效，已忽略，使用默认值");
 }
 
-// A whole number within [low, high], else false.
-bool ReadWholeNumber(const nlohmann::json& value, long long low, long long high, long long& out) {
-  if (!value.is_number_integer()) return false;
-  const long long n = value.get<long long>();
-  if (n < low || n > high) return false;
-  out = n;
-  return true;
+using TextRule = std::function<bool(const std::string&)>;
+
+// Takes the entry when it is a text the rule accepts; a bad entry keeps the
+// default and is named for the log. A missing entry is no mistake.
+void ReadTextEntry(const nlohmann::json& doc, const char* key, const TextRule& valid, std::string& field,
+                   SettingsReadResult& result) {
+  auto it = doc.find(key);
+  if (it == doc.end()) return;
+  if (it->is_string() && valid(it->get_ref<const std::string&>()))
+    field = it->get<std::string>();
+  else
+    result.ignoredNotes.push_back(IgnoredNote(key));
+}
+
+// The same for a whole number within [low, high].
+template <class Number>
+void ReadNumberEntry(const nlohmann::json& doc, const char* key, long long low, long long high, Number& field,
+                     SettingsReadResult& result) {
+  auto it = doc.find(key);
+  if (it == doc.end()) return;
+  const bool valid = it->is_number_integer() && it->get<long long>() >= low && it->get<long long>() <= high;
+  if (valid)
+    field = static_cast<Number>(it->get<long long>());
+  else
+    result.ignoredNotes.push_back(IgnoredNote(key));
+}
+
+TextRule PlainText(bool spacesAllowed) {
+  return [spacesAllowed](const std::string& text) { return IsPlainSettingText(text, spacesAllowed); };
+}
+
+// Empty (none configured) or what rule accepts.
+TextRule EmptyOr(bool (*rule)(std::string_view)) {
+  return [rule](const std::string& text) { return text.empty() || rule(text); };
 }
 
 void ReadHttpSettings(const nlohmann::json& doc, SettingsReadResult& result) {
   HttpClientSettings& http = result.settings.http;
-  auto readNumber = [&](const char* key, long long low, long long high, auto& field) {
-    auto it = doc.find(key);
-    if (it == doc.end()) return;
-    long long n = 0;
-    if (ReadWholeNumber(*it, low, high, n))
-      field = static_cast<std::remove_reference_t<decltype(field)>>(n);
-    else
-      result.ignoredNotes.push_back(IgnoredNote(key));
-  };
-  readNumber(kConnectTimeoutKey, 1, kMaxTimeoutSeconds, http.connectTimeoutSeconds);
-  readNumber(kNoDataTimeoutKey, 1, kMaxTimeoutSeconds, http.noDataTimeoutSeconds);
-  readNumber(kTotalTimeoutKey, 1, kMaxTimeoutSeconds, http.totalTimeoutSeconds);
-  readNumber(kMaxBodyKey, kMinBodyCap, kMaxBodyCap, http.maxBodyBytes);
-
-  auto readText = [&](const char* key, bool spacesAllowed, std::string& field) {
-    auto it = doc.find(key);
-    if (it == doc.end()) return;
-    if (it->is_string() && IsPlainSettingText(it->get_ref<const std::string&>(), spacesAllowed))
-      field = it->get<std::string>();
-    else
-      result.ignoredNotes.push_back(IgnoredNote(key));
-  };
-  readText(kCaFileKey, true, http.caFile);
-  readText(kProxyKey, false, http.proxy);
+  ReadNumberEntry(doc, kConnectTimeoutKey, 1, kMaxTimeoutSeconds, http.connectTimeoutSeconds, result);
+  ReadNumberEntry(doc, kNoDataTimeoutKey, 1, kMaxTimeoutSeconds, http.noDataTimeoutSeconds, result);
+  ReadNumberEntry(doc, kTotalTimeoutKey, 1, kMaxTimeoutSeconds, http.totalTimeoutSeconds, result);
+  ReadNumberEntry(doc, kMaxBodyKey, kMinBodyCap, kMaxBodyCap, http.maxBodyBytes, result);
+  ReadTextEntry(doc, kCaFileKey, PlainText(true), http.caFile, result);
+  ReadTextEntry(doc, kProxyKey, PlainText(false), http.proxy, result);
 }
 
 void ReadQuerySettings(const nlohmann::json& doc, SettingsReadResult& result) {
-  if (auto it = doc.find(kQueryServiceKey); it != doc.end()) {
-    if (it->is_string() && (it->get_ref<const std::string&>().empty() ||
-                            IsValidAbsoluteHttpUrl(it->get_ref<const std::string&>())))
-      result.settings.queryServiceUrl = it->get<std::string>();
-    else
-      result.ignoredNotes.push_back(IgnoredNote(kQueryServiceKey));
-  }
-  if (auto it = doc.find(kQueryAccountKey); it != doc.end()) {
-    if (it->is_string() && IsPlainSettingText(it->get_ref<const std::string&>(), false))
-      result.settings.queryAccountName = it->get<std::string>();
-    else
-      result.ignoredNotes.push_back(IgnoredNote(kQueryAccountKey));
-  }
+  ReadTextEntry(doc, kQueryServiceKey, EmptyOr(IsValidAbsoluteHttpUrl), result.settings.queryServiceUrl, result);
+  ReadTextEntry(doc, kQueryAccountKey, PlainText(false), result.settings.queryAccountName, result);
 }
 
 // The update source's address is a full URL (it names the record), and the
 // key must be exactly 32 bytes in Base64.
 void ReadUpdateSettings(const nlohmann::json& doc, SettingsReadResult& result) {
   Settings& s = result.settings;
-  if (auto it = doc.find(kUpdateSourceKey); it != doc.end()) {
-    const bool ok = it->is_string() && (it->get_ref<const std::string&>().empty() ||
-                                        IsValidAbsoluteHttpUrl(it->get_ref<const std::string&>()));
-    if (ok) s.updateSourceUrl = it->get<std::string>();
-    else result.ignoredNotes.push_back(IgnoredNote(kUpdateSourceKey));
-  }
-  if (auto it = doc.find(kUpdateKeyKey); it != doc.end()) {
-    if (it->is_string() && DecodeBase64(it->get_ref<const std::string&>()).size() == 32 && it->get_ref<const std::string&>().size() == 44)
-      s.updatePublicKey = it->get<std::string>();
-    else
-      result.ignoredNotes.push_back(IgnoredNote(kUpdateKeyKey));
-  }
-  if (auto it = doc.find(kUpdateWaitKey); it != doc.end()) {
-    long long n = 0;
-    if (ReadWholeNumber(*it, 1, kMaxUpdateWaitSeconds, n)) s.updateCheckWaitSeconds = static_cast<int>(n);
-    else result.ignoredNotes.push_back(IgnoredNote(kUpdateWaitKey));
-  }
+  ReadTextEntry(doc, kUpdateSourceKey, EmptyOr(IsValidAbsoluteHttpUrl), s.updateSourceUrl, result);
+  ReadTextEntry(
+      doc, kUpdateKeyKey, [](const std::string& key) { return key.size() == 44 && DecodeBase64(key).size() == 32; },
+      s.updatePublicKey, result);
+  ReadNumberEntry(doc, kUpdateWaitKey, 1, kMaxUpdateWaitSeconds, s.updateCheckWaitSeconds, result);
 }
 
 }  // namespace
@@ -180,19 +166,8 @@ SettingsReadResult ParseSettings(std::string_view jsonUtf8) {
     return result;
   }
 
-  if (auto it = doc.find(kInfoServerKey); it != doc.end()) {
-    if (it->is_string() && (it->get_ref<const std::string&>().empty() || IsValidServerUrl(it->get_ref<const std::string&>())))
-      result.settings.infoServerUrl = it->get<std::string>();
-    else
-      result.ignoredNotes.push_back(IgnoredNote(kInfoServerKey));
-  }
-
-  if (auto it = doc.find(kDemoPortalKey); it != doc.end()) {
-    if (it->is_string() && (it->get_ref<const std::string&>().empty() || IsValidServerUrl(it->get_ref<const std::string&>())))
-      result.settings.demoPortalUrl = it->get<std::string>();
-    else
-      result.ignoredNotes.push_back(IgnoredNote(kDemoPortalKey));
-  }
+  ReadTextEntry(doc, kInfoServerKey, EmptyOr(IsValidServerUrl), result.settings.infoServerUrl, result);
+  ReadTextEntry(doc, kDemoPortalKey, EmptyOr(IsValidServerUrl), result.settings.demoPortalUrl, result);
 
   if (auto it = doc.find(kPortalHostsKey); it != doc.end()) {
     if (!it->is_array()) {
