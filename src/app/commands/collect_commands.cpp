@@ -1,10 +1,10 @@
 #include "app/commands/collect_commands.h"
 
 #include "app/app.h"
+#include "app/commands/segment_list_job.h"
 #include "app/worker.h"
 #include "collect/overdue_collection.h"
 #include "collect/segment_collection.h"
-#include "lists/list_reservation.h"
 #include "page/browser_page.h"
 #include "text/encoding.h"
 #include "text/text_routines.h"
@@ -58,11 +58,6 @@ CollectionLog LogOf(const std::shared_ptr<App>& app) {
   return [app](const std::string& line) { app->Log().AppendLog(line); };
 }
 
-void SetSegmentButtonsDisabled(MainWindowPort& window, bool disabled) {
-  window.SetButtonDisabled(WindowButton::CollectSegments, disabled);
-  window.SetButtonDisabled(WindowButton::FilterPlates, disabled);
-}
-
 }  // namespace
 
 void OnCollectSegmentsClicked(const std::shared_ptr<App>& app) {
@@ -72,16 +67,10 @@ void OnCollectSegmentsClicked(const std::shared_ptr<App>& app) {
     ShowCollectorMessage(*app, "当前采集网页操作有误", kIconError);
     return;
   }
-  auto reservation = std::make_shared<ListReservation>(app->Segments());
-  if (!reservation->Held()) return;  // a filter run is reading the list
   auto query = std::make_shared<PortalQuery>(QueryFor(
       *app, form, kSegmentListPath, SegmentQuerySuffix(form.glbm, form.hpzl, form.startTime, form.endTime)));
-  SetSegmentButtonsDisabled(app->Window(), true);
-  StartJob([app, query](JobEnding&) { CollectSegments(*query, app->Segments(), LogOf(app)); },
-           [app, reservation] {
-             reservation->Release();
-             SetSegmentButtonsDisabled(app->Window(), false);
-           });
+  // While a filter run is reading the list, the click does nothing.
+  StartSegmentListJob(app, [app, query](JobEnding&) { CollectSegments(*query, app->Segments(), LogOf(app)); });
 }
 
 void OnCollectOverdueClicked(const std::shared_ptr<App>& app) {

@@ -1,10 +1,9 @@
 #include "app/commands/filter_command.h"
 
 #include "app/app.h"
-#include "text/encoding.h"
-#include "app/worker.h"
+#include "app/commands/segment_list_job.h"
 #include "filter/segment_filter.h"
-#include "lists/list_reservation.h"
+#include "text/encoding.h"
 
 namespace vk {
 
@@ -12,28 +11,16 @@ namespace {
 
 constexpr int kCheckPage = 2;  // "查号"
 
-void SetFilterButtonsDisabled(MainWindowPort& window, bool disabled) {
-  window.SetButtonDisabled(WindowButton::FilterPlates, disabled);
-  window.SetButtonDisabled(WindowButton::CollectSegments, disabled);
-}
-
 }  // namespace
 
 void OnFilterPlatesClicked(const std::shared_ptr<App>& app) {
-  auto reservation = std::make_shared<ListReservation>(app->Segments());
-  if (!reservation->Held()) return;  // a collection is refilling the list
-  SetFilterButtonsDisabled(app->Window(), true);
-  StartJob(
-      [app](JobEnding& ending) {
-        FilterSegments(*app);
-        ending.Run();
-        app->Window().SetCurrentPage(kCheckPage);
-        app->ShowNotice(Gbk("筛选完毕！"));
-      },
-      [app, reservation] {
-        reservation->Release();
-        SetFilterButtonsDisabled(app->Window(), false);
-      });
+  // While a collection is refilling the list, the click does nothing.
+  StartSegmentListJob(app, [app](JobEnding& ending) {
+    FilterSegments(*app);
+    ending.Run();  // the buttons come back before the notice waits for its answer
+    app->Window().SetCurrentPage(kCheckPage);
+    app->ShowNotice(Gbk("筛选完毕！"));
+  });
 }
 
 std::size_t FilterSegments(App& app) {
