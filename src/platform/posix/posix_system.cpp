@@ -15,11 +15,17 @@ MarkerOutcome PosixSystem::AcquireInstanceMarker(const std::string& name) {
   return AcquireInstanceMarkerAt(InstanceMarkerAddress(name, ::getuid()));
 }
 
-std::string PosixSystem::RunDirectory() {
+std::string RunningProgramPath() {
   std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path(ec).string();
-  return exe.parent_path().string();
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.string();
+}
+
+std::string PosixSystem::RunDirectory() {
+  const std::string program = RunningProgramPath();
+  std::error_code ec;
+  if (program.empty()) return std::filesystem::current_path(ec).string();
+  return std::filesystem::path(program).parent_path().string();
 }
 
 bool PosixSystem::CreateDirectories(const std::string& path) {

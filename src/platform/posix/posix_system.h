@@ -1,9 +1,15 @@
 #pragma once
 // SystemPort on a POSIX system (Linux first).
 
+#include <string>
+
 #include "platform/system_port.h"
 
 namespace vk {
+
+// The running program's own file, by its full path; empty when the system
+// does not say.
+std::string RunningProgramPath();
 
 class PosixSystem : public SystemPort {
  public:

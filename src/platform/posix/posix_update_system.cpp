@@ -9,16 +9,13 @@
 #include <system_error>
 
 #include "platform/posix/instance_marker.h"
+#include "platform/posix/posix_system.h"
 
 extern char** environ;
 
 namespace vk {
 
-std::string PosixUpdateSystem::ExecutablePath() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.string();
-}
+std::string PosixUpdateSystem::ExecutablePath() { return RunningProgramPath(); }
 
 bool PosixUpdateSystem::IsWritableDirectory(const std::string& folder) {
   struct stat st {};
