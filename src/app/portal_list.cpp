@@ -1,5 +1,6 @@
 #include "app/portal_list.h"
 
+#include "app/settings.h"
 #include "text/text_routines.h"
 
 namespace vk {
@@ -17,6 +18,11 @@ std::vector<std::string> PortalUrlsFromTable(const std::string& table) {
   // Only the scheme is rewritten: a host name that happens to contain "http"
   // must come through untouched.
   return SplitText(ReplaceText(table, "http://", "https://"), "\r\n");
+}
+
+std::vector<std::string> PortalUrlsFor(const Settings& settings) {
+  if (!settings.demoPortalUrl.empty()) return std::vector<std::string>(kRegionCount, settings.demoPortalUrl);
+  return PortalUrlsFromTable(BuildPortalTable(settings.portalHosts));
 }
 
 void PortalList::Replace(std::vector<std::string> urls) {

@@ -16,6 +16,12 @@ std::string BuildPortalTable(const std::vector<std::string>& hosts);
 // already says https is left as it is, so the scheme is never doubled.
 std::vector<std::string> PortalUrlsFromTable(const std::string& table);
 
+struct Settings;
+
+// The base URLs the settings ask for: the portal host names moved to https,
+// or, with a demo portal set, that one portal for every region.
+std::vector<std::string> PortalUrlsFor(const Settings& settings);
+
 class PortalList {
  public:
   void Replace(std::vector<std::string> urls);

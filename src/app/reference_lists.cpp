@@ -28,11 +28,7 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
   for (const std::string& region : RegionEntries()) window.AddRegionItem(region);
   window.SelectRegionItem(0);
 
-  const std::shared_ptr<const Settings> settings = app->CurrentSettings();
-  if (settings->demoPortalUrl.empty())
-    app->Portals().Replace(PortalUrlsFromTable(BuildPortalTable(settings->portalHosts)));
-  else  // every region opens the demo portal
-    app->Portals().Replace(std::vector<std::string>(kRegionCount, settings->demoPortalUrl));
+  app->Portals().Replace(PortalUrlsFor(*app->CurrentSettings()));
 
   OperationLog& log = app->Log();
   log.AppendLog(std::string(41, '-'), false);

@@ -135,6 +135,20 @@ TEST(SaveEditedSettings, WithoutAStoreTheTokenLivesForThisRunAndTheLogSaysSo) {
   EXPECT_EQ(fake.log->text, before);
 }
 
+TEST(SaveEditedSettings, TheNewPortalHostsApplyAtOnceAndADemoPortalStaysForEveryRegion) {
+  test::FakeApp fake;
+  SettingsEdit edit = EditOf(DefaultSettings());
+  edit.portalHostsText = "127.0.0.1:9000" + edit.portalHostsText.substr(edit.portalHostsText.find('\n'));
+  ASSERT_EQ(SaveEditedSettings(*fake.app, edit, std::nullopt, ""), "");
+  EXPECT_EQ(fake.app->Portals().UrlForRegion(0), "https://127.0.0.1:9000");
+  EXPECT_EQ(fake.app->Portals().UrlForRegion(1), "https://tj.122.gov.cn");
+
+  fake.app->UpdateSettings([](Settings& s) { s.demoPortalUrl = "http://127.0.0.1:8090"; });
+  ASSERT_EQ(SaveEditedSettings(*fake.app, edit, std::nullopt, ""), "");
+  EXPECT_EQ(fake.app->Portals().Size(), DefaultSettings().portalHosts.size());
+  for (int region : {0, 40, 52}) EXPECT_EQ(fake.app->Portals().UrlForRegion(region), "http://127.0.0.1:8090");
+}
+
 TEST(SaveEditedSettings, BadInputKeepsTheSettingsAndTheToken) {
   test::FakeApp fake;
   fake.app->SetQueryAccessToken("old");

@@ -13,7 +13,7 @@ std::string SaveEditedSettings(App& app, const SettingsEdit& edit, const std::op
   if (!problem.empty()) return problem;
   app.ReplaceSettings(changed);
   // "跳转该地区" uses the new hosts at once; the information server is asked at the next start.
-  app.Portals().Replace(PortalUrlsFromTable(BuildPortalTable(changed.portalHosts)));
+  app.Portals().Replace(PortalUrlsFor(changed));
   if (!settingsPath.empty() && !app.Files().WriteWholeFile(settingsPath, SerializeSettings(changed)))
     app.Log().AppendLog(Gbk("设置文件无法写入：") + settingsPath);
   if (newToken) {
