@@ -33,10 +33,18 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
   OperationLog& log = app->Log();
   log.AppendLog(std::string(41, '-'), false);
   // The announcement comes as GBK text.
-  log.AppendLog(FetchFromInfoServer(*app, "/GetText.php"), false);
+  const std::string announcement = FetchFromInfoServer(*app, "/GetText.php");
+  log.AppendLog(announcement, false);
   log.AppendLog(Gbk("----实际以官方查询为准，数据仅供参考-----"), false);
 
-  int lineCount = TextToInt(FetchFromInfoServer(*app, "/GetLine.php"));
+  const std::string lineText = FetchFromInfoServer(*app, "/GetLine.php");
+  // Neither answer: the server is away (or not set); say so after the opening lines.
+  if (announcement.empty() && lineText.empty()) {
+    const std::string server = app->CurrentSettings()->infoServerUrl;
+    log.AppendLog(server.empty() ? Gbk("没有设置信息服务器地址：公告和查询线路暂不可用")
+                                 : Gbk("信息服务器没有应答（") + Utf8ToGbk(server) + Gbk("）：公告和查询线路暂不可用"));
+  }
+  int lineCount = TextToInt(lineText);
   // A broken server must not be able to bury the window under millions of items.
   if (lineCount > kMaxQueryLines) lineCount = kMaxQueryLines;
   for (int n = 1; n <= lineCount; ++n) window.AddLineItem(Gbk("   线路[ ") + IntToText(n) + " ]");

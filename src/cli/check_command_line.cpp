@@ -130,7 +130,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
 
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
-    err << "无法读取号牌文件 / cannot read the plates file: " << parsed.positional.front() << "\n";
+    err << "无法读取号牌文件 / cannot read the plates file: " << CommandInputName(parsed) << "\n";
     return kExitFailed;
   }
   // The same list and rule as the window's overdue plates.
@@ -142,13 +142,21 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       return kExitFailed;
     }
     std::vector<std::string> entries;
-    for (const ListRow& row : ImportedPlateRows(overdueBytes))
+    for (const ListRow& row : ImportedPlateRows(overdueBytes).rows)
       if (!row.texts[kPlateNumberColumn].empty()) entries.push_back(row.texts[kPlateNumberColumn]);
     overdue->Append(entries);
   }
 
   auto plates = std::make_shared<ListModel>(kPlateListLayout);
-  std::vector<ListRow> rows = ImportedPlateRows(bytes);
+  PlateFileImport file = ImportedPlateRows(bytes);
+  if (!file.isText) {
+    err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
+    return kExitFailed;
+  }
+  if (file.skippedLines > 0)
+    err << "跳过" << file.skippedLines << "行（超过" << kLongestPlateLine << "字节，不是号牌）/ skipped "
+        << file.skippedLines << " lines longer than " << kLongestPlateLine << " bytes\n";
+  std::vector<ListRow>& rows = file.rows;
   std::erase_if(rows, [](const ListRow& row) { return row.texts[kPlateNumberColumn].empty(); });
   plates->AppendRows(std::move(rows));
   const std::string url = parsed.values.at("--service");

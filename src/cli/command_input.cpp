@@ -14,4 +14,8 @@ bool ReadCommandInput(const ParsedOptions& parsed, std::istream& in, std::string
   return ReadWholeFile(parsed.positional.front(), bytes);
 }
 
+std::string CommandInputName(const ParsedOptions& parsed) {
+  return parsed.positional.empty() ? std::string("-") : parsed.positional.front();
+}
+
 }  // namespace vk::cli

@@ -12,4 +12,7 @@ namespace vk::cli {
 // The whole input; false when the named file cannot be read.
 bool ReadCommandInput(const ParsedOptions& parsed, std::istream& in, std::string& bytes);
 
+// The input's name for messages: the file named, or "-" for standard input.
+std::string CommandInputName(const ParsedOptions& parsed);
+
 }  // namespace vk::cli

@@ -88,7 +88,7 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
 
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
-    err << "无法读取号段文件 / cannot read the segments file: " << parsed.positional.front() << "\n";
+    err << "无法读取号段文件 / cannot read the segments file: " << CommandInputName(parsed) << "\n";
     return kExitFailed;
   }
 

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "text/encoding.h"
 #include "text/text_routines.h"
 
 namespace vk {
@@ -72,6 +73,23 @@ std::optional<ListRow> ListModel::RowAt(std::size_t index) const {
   Lock lock(mutex_);
   if (index >= rows_.size()) return std::nullopt;
   return rows_[index];
+}
+
+std::optional<ListRow> ListModel::ShownRowAt(std::size_t index, std::size_t maxTextBytes) const {
+  static const std::string kEllipsis = Gbk("…");
+  Lock lock(mutex_);
+  if (index >= rows_.size()) return std::nullopt;
+  const ListRow& row = rows_[index];
+  ListRow shown;
+  shown.id = row.id;
+  shown.checked = row.checked;
+  shown.value = row.value;
+  for (std::size_t c = 0; c < row.texts.size(); ++c) {
+    const std::string_view text = row.texts[c];
+    shown.texts[c] = text.size() <= maxTextBytes ? std::string(text)
+                                                 : std::string(GbkPrefix(text, maxTextBytes)) + kEllipsis;
+  }
+  return shown;
 }
 
 std::string ListModel::Text(RowId id, int column) const {

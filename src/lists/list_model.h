@@ -74,6 +74,10 @@ class ListModel {
   std::optional<std::size_t> IndexOf(RowId id) const;
   std::optional<ListRow> Row(RowId id) const;
   std::optional<ListRow> RowAt(std::size_t index) const;
+  // The row at index as a view shows it: each text longer than maxTextBytes
+  // cut at a character and ended by "…", so painting a cell costs the same
+  // however long its text is.
+  std::optional<ListRow> ShownRowAt(std::size_t index, std::size_t maxTextBytes) const;
   std::string Text(RowId id, int column) const;  // "" when the row is gone
   // Visits every row in order under the lock; visit must not call the list.
   void ForEachRow(const std::function<void(const ListRow&)>& visit) const;

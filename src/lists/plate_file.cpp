@@ -44,16 +44,25 @@ std::string PlateFileText(const ListModel& plates, PlateSelection selection) {
   return text;
 }
 
-std::vector<ListRow> ImportedPlateRows(std::string_view fileBytes) {
-  const std::string note = Gbk("由外部导入");
-  std::vector<ListRow> rows;
-  for (const std::string& line : SplitFileLines(TextFileToGbk(fileBytes))) {
-    ListRow row;
-    row.texts[kPlateNumberColumn] = TrimText(line);
-    row.texts[kNoteColumn] = note;
-    rows.push_back(std::move(row));
+PlateFileImport ImportedPlateRows(std::string_view fileBytes) {
+  PlateFileImport result;
+  if (!LooksLikeText(fileBytes)) {
+    result.isText = false;
+    return result;
   }
-  return rows;
+  const std::string note = Gbk("由外部导入");
+  for (const std::string& line : SplitFileLines(TextFileToGbk(fileBytes))) {
+    std::string plate = TrimText(line);
+    if (plate.size() > kLongestPlateLine) {
+      ++result.skippedLines;
+      continue;
+    }
+    ListRow row;
+    row.texts[kPlateNumberColumn] = std::move(plate);
+    row.texts[kNoteColumn] = note;
+    result.rows.push_back(std::move(row));
+  }
+  return result;
 }
 
 }  // namespace vk

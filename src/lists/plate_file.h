@@ -28,8 +28,20 @@ enum class PlateSelection {
 // each row is taken as it is when the export passes it.
 std::string PlateFileText(const ListModel& plates, PlateSelection selection);
 
+// The longest line an import takes for a plate; anything longer is no plate
+// number and would only weigh on the list.
+inline constexpr std::size_t kLongestPlateLine = 32;
+
+struct PlateFileImport {
+  bool isText = true;          // false: the file is refused and rows is empty
+  std::vector<ListRow> rows;   // in file order
+  std::size_t skippedLines = 0;  // lines longer than kLongestPlateLine
+};
+
 // One plate row per line of a plate file (GBK or UTF-8, "\r\n" or "\n" line
-// ends), the line trimmed of spaces, the note "由外部导入".
-std::vector<ListRow> ImportedPlateRows(std::string_view fileBytes);
+// ends), the line trimmed of spaces, the note "由外部导入". Lines longer than
+// kLongestPlateLine bytes (after trimming, as GBK) are skipped and counted; a
+// file that is not text (LooksLikeText) gives no rows at all.
+PlateFileImport ImportedPlateRows(std::string_view fileBytes);
 
 }  // namespace vk

@@ -15,6 +15,11 @@ namespace vk {
 // same either way.
 std::string TextFileToGbk(std::string_view bytes);
 
+// False for what cannot be a text a user wrote: bytes holding a NUL, or bytes
+// of which no more than half read as text in UTF-8 or in GBK (printable ASCII,
+// tab and line ends, or a whole multi-byte character). Empty is text.
+bool LooksLikeText(std::string_view bytes);
+
 // The lines of a text: split at "\n", each line without a "\r" before it, so
 // "\r\n" and "\n" both end a line. An empty piece after the final line end is
 // dropped; empty lines in between stay.

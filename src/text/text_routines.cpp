@@ -279,6 +279,17 @@ std::vector<std::string> SplitCharacters(std::string_view text) {
   return items;
 }
 
+std::string_view GbkPrefix(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t end = 0;
+  while (end < maxBytes) {
+    const std::size_t length = ByteAt(text, end) > 0x80 ? 2 : 1;
+    if (end + length > maxBytes) break;
+    end += length;
+  }
+  return text.substr(0, end);
+}
+
 std::string LowerAsciiGbk(std::string_view text) {
   std::string lower(text);
   for (std::size_t i = 0; i < lower.size(); i += CharacterLength(lower, i)) lower[i] = FoldAscii(lower[i]);

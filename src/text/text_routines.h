@@ -54,6 +54,9 @@ std::string TextAfterLast(std::string_view text, std::string_view mark, int last
 // One item per character: a GBK double-byte character and "\r\n" are one
 // item each; bytes up to 0x80 and a lone final byte are one-byte items.
 std::vector<std::string> SplitCharacters(std::string_view text);
+// The longest start of text of at most maxBytes bytes that does not end in
+// the middle of a GBK double-byte character.
+std::string_view GbkPrefix(std::string_view text, std::size_t maxBytes);
 // ASCII letters to lower case; the second byte of a GBK character is left alone.
 std::string LowerAsciiGbk(std::string_view text);
 

@@ -78,6 +78,23 @@ TEST_F(CliCheck, AWrongTokenIsTheServicesAnswerAndFails) {
   EXPECT_EQ(run.err.find("wrong"), std::string::npos);  // the token is never echoed
 }
 
+// Nothing is asked for a file that is not text; lines that cannot be plates
+// are skipped and counted.
+TEST_F(CliCheck, APlatesFileThatIsNotTextFailsAndLongLinesAreSkipped) {
+  test::ServiceProcess service({"--query-token", "tok"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  const std::vector<std::string> args = {"check", "--service", service.BaseUrl() + "/query", "--account", "demo"};
+  const CliRun binary = RunCli(args, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  EXPECT_EQ(binary.status, kExitFailed);
+  EXPECT_NE(binary.err.find("号牌文件不是文本文件"), std::string::npos) << binary.err;
+  EXPECT_EQ(binary.out, "");
+
+  const CliRun longLine = RunCli(args, "粤B12345\n" + std::string(40, '8') + "\n");
+  EXPECT_EQ(longLine.status, 0) << longLine.err;
+  EXPECT_EQ(longLine.out.find("88888888"), std::string::npos) << longLine.out;
+  EXPECT_NE(longLine.err.find("跳过1行（超过32字节，不是号牌）"), std::string::npos) << longLine.err;
+}
+
 TEST_F(CliCheck, BadCommandLinesExitTwoWithoutAsking) {
   const std::vector<std::vector<std::string>> cases = {
       {"check", "--account", "demo"},

@@ -271,6 +271,15 @@ TEST(CheckCommand, ARunGivesTheButtonsBackAndEndsWithItsNotice) {
   }
   EXPECT_EQ(test::ColumnTexts(app.Plates(), kNoteColumn), (std::vector<std::string>{Gbk("Err.失败"), ""}));
   EXPECT_EQ(PlateBack(app.Plates(), app.Plates().IdAt(1)), kBlue);
+  EXPECT_EQ(fake.log->text.find(Gbk("号牌列表是空的")), std::string::npos);
+}
+
+TEST(CheckCommand, AnEmptyListIsToldInTheLogAndTheRunStillEndsWithItsNotice) {
+  test::FakeApp fake;
+  StartCheckRun(fake.app);
+  ASSERT_TRUE(fake.messages->WaitForMessages(1));
+  EXPECT_EQ(fake.messages->shown[0].text, Gbk("查询结束！"));
+  EXPECT_NE(fake.log->text.find(Gbk("开始查询：号牌列表是空的")), std::string::npos) << GbkToUtf8(fake.log->text);
 }
 
 TEST(CheckCommand, StopDisablesItsButtonAndStopsTheNewestRun) {

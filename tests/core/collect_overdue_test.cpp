@@ -181,7 +181,8 @@ TEST(CollectClicks, AMissingFormValueIsReportedAndNothingStarts) {
   }
 }
 
-TEST(CollectClicks, WithoutAReachablePageOrPortalTheClicksDoNothing) {
+// Nothing starts and no dialog comes up; each click says why in the log.
+TEST(CollectClicks, WithoutAReachablePageOrPortalTheClicksOnlySayWhyInTheLog) {
   CollectFixture noDocument(FormPage("1", "2019-05-01"));
   noDocument.browser.tree.SetHung(noDocument.browser.host, true);  // the page never hands over its document
   noDocument.fake.app->Overdue().Append({"A00000"});
@@ -189,6 +190,10 @@ TEST(CollectClicks, WithoutAReachablePageOrPortalTheClicksDoNothing) {
   OnCollectOverdueClicked(noDocument.fake.app);
   EXPECT_TRUE(noDocument.fake.messages->shown.empty());
   EXPECT_TRUE(noDocument.fake.app->Overdue().IsOverdue("A00000")) << "the overdue list is not emptied either";
+  const std::string noPage = Gbk("浏览器中还没有打开门户网页");
+  const std::string& log = noDocument.fake.log->text;
+  EXPECT_NE(log.find(Gbk("采集号段：") + noPage), std::string::npos) << GbkToUtf8(log);
+  EXPECT_NE(log.find(Gbk("采集逾期：") + noPage), std::string::npos) << GbkToUtf8(log);
 
   CollectFixture noPortal(FormPage("1", "2019-05-01"));
   noPortal.fake.app->Portals().Replace({});
@@ -196,6 +201,7 @@ TEST(CollectClicks, WithoutAReachablePageOrPortalTheClicksDoNothing) {
   OnCollectOverdueClicked(noPortal.fake.app);
   EXPECT_TRUE(noPortal.fake.messages->shown.empty());
   EXPECT_TRUE(noPortal.fake.window->buttonsDisabled.empty());
+  EXPECT_NE(noPortal.fake.log->text.find(Gbk("采集逾期：所选地区没有门户地址")), std::string::npos);
 }
 
 TEST(CollectClicks, TodaysFileIsLoadedWithoutARequest) {

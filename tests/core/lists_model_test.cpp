@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "text/encoding.h"
 #include "text/text_routines.h"
 #include "lists/list_layouts.h"
 #include "lists/list_model.h"
@@ -32,6 +33,22 @@ TEST(ListModel, AppendedRowsGetFreshIdsAndNumbersThatContinueTheList) {
   ListModel segments(kSegmentListLayout);
   segments.Append(test::SegmentRow("D123A0 ~ D132A9", "2019-05-23", true));
   EXPECT_EQ(ColumnTexts(segments, kSegmentTextColumn), (std::vector<std::string>{"D123A0 ~ D132A9"}));
+}
+
+TEST(ListModel, AShownRowCutsLongTextsAndKeepsEverythingElse) {
+  ListModel list(kPlateListLayout);
+  const std::string huge(5'000'000, '8');
+  list.Append(PlateRow(Gbk("粤B1"), huge, true));
+  list.SetValue(list.IdAt(0), 3);
+  const std::optional<ListRow> shown = list.ShownRowAt(0, 8);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->texts[kPlateNumberColumn], Gbk("粤B1")) << "short texts stay whole";
+  EXPECT_EQ(shown->texts[kNoteColumn], "88888888" + Gbk("…"));
+  EXPECT_TRUE(shown->checked);
+  EXPECT_EQ(shown->value, 3);
+  EXPECT_EQ(shown->id, list.IdAt(0));
+  EXPECT_EQ(list.RowAt(0)->texts[kNoteColumn].size(), huge.size()) << "the row itself is untouched";
+  EXPECT_FALSE(list.ShownRowAt(1, 8));
 }
 
 TEST(ListModel, ARowKeepsItsIdentityWhenRowsAboveItGoAndAGoneRowTakesNoWrites) {

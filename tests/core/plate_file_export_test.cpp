@@ -86,6 +86,8 @@ TEST_F(PlateExport, TickedRowsGoToTheChosenFileAsGbkLinesAndTheNoticeNamesTheFil
   EXPECT_EQ(shown.icon, kIconInformation);
   EXPECT_EQ(shown.title, Gbk("温馨提示："));
   EXPECT_TRUE(shown.owned);
+  EXPECT_NE(fake_.log->text.find(Gbk("导出完成：2个号牌已写入>") + Utf8ToGbk(written)), std::string::npos)
+      << GbkToUtf8(fake_.log->text);
 }
 
 // The dialog gives a typed name without an extension its ".txt" before it
@@ -131,6 +133,7 @@ TEST_F(PlateExport, NoMatchingRowWritesAnEmptyFile) {
   ExportCheckedPlates(*fake_.app);
   EXPECT_EQ(FileBytes("exports/none.txt"), "");
   EXPECT_EQ(OnlyMessage().icon, kIconInformation);
+  EXPECT_NE(fake_.log->text.find(Gbk("导出完成：0个号牌已写入")), std::string::npos);
 }
 
 TEST_F(PlateExport, CancellingTheDialogWritesAndSaysNothing) {

@@ -26,7 +26,10 @@ void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
 class ImportedLines : public testing::TestWithParam<ImportCase> {};
 
 TEST_P(ImportedLines, BecomePlateRowsNotedAsImported) {
-  std::vector<ListRow> rows = ImportedPlateRows(GetParam().bytes);
+  const PlateFileImport file = ImportedPlateRows(GetParam().bytes);
+  ASSERT_TRUE(file.isText);
+  EXPECT_EQ(file.skippedLines, 0u);
+  const std::vector<ListRow>& rows = file.rows;
   std::vector<std::string> plates;
   for (const ListRow& row : rows) {
     plates.push_back(GbkToUtf8(row.texts[kPlateNumberColumn]));
@@ -53,6 +56,53 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"TabsAreNotSpaces", "\tA1\r\n", {"\tA1"}},
         ImportCase{"EmptyFile", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextFile, WhatIsNotTextIsToldApart) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool text;
+  };
+  std::string mostlyBroken(100, '\xFF');  // no lead byte of GBK, no UTF-8 either
+  mostlyBroken += "A1\r\n";
+  std::string controls(60, '\x01');
+  controls += Gbk("粤B12345\r\n");
+  std::string halfBroken = Gbk("粤B12345\r\n粤B12346\r\n");  // 20 bytes of text
+  halfBroken += std::string(19, '\x80');
+  const Case cases[] = {
+      {"empty", "", true},
+      {"ascii", "A12345\r\nB23456\r\n", true},
+      {"gbk", Gbk("粤B12345\r\n京A0000学\r\n"), true},
+      {"utf8", "粤B12345\n京A0000学\n", true},
+      {"a few broken bytes among plates", halfBroken, true},
+      {"a NUL anywhere", std::string("A12345\r\nB2\0" "3456\r\n", 17), false},
+      {"utf16 (every other byte NUL)", std::string("A\0" "1\0" "2\0", 6), false},
+      {"png header", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false},
+      {"mostly bytes of neither encoding", mostlyBroken, false},
+      {"mostly control characters", controls, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LooksLikeText(c.bytes), c.text) << c.name;
+}
+
+TEST(PlateFile, LinesLongerThanAPlateCanBeAreSkippedAndCounted) {
+  const std::string longest(kLongestPlateLine, 'A');
+  std::string chinese;
+  for (std::size_t i = 0; i < kLongestPlateLine / 2 + 1; ++i) chinese += Gbk("粤");  // 34 bytes in GBK
+  const std::string file = "  " + longest + "  \r\n" + longest + "B\r\n" + Gbk("粤B1\r\n") + chinese + "\r\n" +
+                           std::string(5'000'000, '8') + "\r\n";
+  const PlateFileImport read = ImportedPlateRows(file);
+  ASSERT_TRUE(read.isText);
+  EXPECT_EQ(read.skippedLines, 3u);
+  std::vector<std::string> plates;
+  for (const ListRow& row : read.rows) plates.push_back(row.texts[kPlateNumberColumn]);
+  EXPECT_EQ(plates, (std::vector<std::string>{longest, Gbk("粤B1")})) << "spaces around do not count";
+}
+
+TEST(PlateFile, AFileThatIsNotTextGivesNoRows) {
+  const PlateFileImport read = ImportedPlateRows(std::string("A1\r\n\0\0\0B2\r\n", 10));
+  EXPECT_FALSE(read.isText);
+  EXPECT_TRUE(read.rows.empty());
+}
 
 TEST(TextFile, GbkInputIsKeptByteForByte) {
   const std::string gbk = Gbk("广东-粤O\t2019-05-23");
@@ -81,7 +131,28 @@ TEST_F(PlateImport, AppendsOnAWorkerAfterTheRowsAlreadyThere) {
   std::vector<std::string> numbers = ColumnTexts(plates_, kRowNumberColumn);
   EXPECT_EQ(std::vector<std::string>(numbers.begin() + 5, numbers.end()), (std::vector<std::string>{"6", "7"}));
   EXPECT_EQ(plates_.RowAt(6)->texts[kPlateNumberColumn], "A2");
-  EXPECT_TRUE(fake_.messages->shown.empty());  // an import ends without a word
+  EXPECT_TRUE(fake_.messages->shown.empty());  // no dialog: the log tells the outcome
+  EXPECT_NE(fake_.log->text.find(Gbk("导入完成：新增2个号牌，来自>") + Utf8ToGbk(path)), std::string::npos)
+      << GbkToUtf8(fake_.log->text);
+}
+
+TEST_F(PlateImport, SkippedLinesAreCountedInTheLog) {
+  fake_.files->files["long.txt"] = "A1\n" + std::string(40, 'B') + "\nA2\n" + std::string(33, 'C') + "\n";
+  ImportPlates(*fake_.app, "long.txt");
+  EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), (std::vector<std::string>{"A1", "A2"}));
+  EXPECT_NE(fake_.log->text.find(Gbk("导入完成：新增2个号牌，跳过2行（超过32字节，不是号牌）")), std::string::npos)
+      << GbkToUtf8(fake_.log->text);
+}
+
+TEST_F(PlateImport, AFileThatIsNotTextIsRefusedAndAddsNothing) {
+  plates_.Append(test::PlateRow("OLD"));
+  fake_.files->files["picture.txt"] = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+  ImportPlates(*fake_.app, "picture.txt");
+  EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), std::vector<std::string>{"OLD"});
+  ASSERT_EQ(fake_.messages->shown.size(), 1u);
+  EXPECT_EQ(fake_.messages->shown[0].icon, kIconError);
+  EXPECT_EQ(fake_.messages->shown[0].text, Gbk("导入失败，文件不是文本文件（号牌文件每行一个号牌）>picture.txt"));
+  EXPECT_EQ(fake_.log->text.find(Gbk("导入完成")), std::string::npos);
 }
 
 TEST_F(PlateImport, AnUnreadableFileIsReportedAndAddsNothing) {

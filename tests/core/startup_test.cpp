@@ -46,7 +46,9 @@ TEST_F(LoaderTest, FillsRegionsPortalsAndOpeningLinesWithoutServer) {
   EXPECT_EQ(fake.window->regions[40], Gbk("广东-粤O"));
   EXPECT_EQ(fake.window->regions.back(), Gbk("新疆-新O"));
   EXPECT_EQ(fake.window->regionIndex, 0);
-  EXPECT_EQ(fake.log->text, OpeningLines(""));
+  // The opening lines stay as they are; the missing server is told after them.
+  EXPECT_EQ(fake.log->text, OpeningLines("") + "14:03:27 >>> " +
+                                Gbk("没有设置信息服务器地址：公告和查询线路暂不可用") + "\r\n");
   EXPECT_TRUE(fake.window->lines.empty());
   EXPECT_EQ(fake.window->lineIndex, -1);
   EXPECT_EQ(fake.app->Portals().Size(), 53u);
@@ -77,6 +79,14 @@ TEST_F(LoaderTest, AnnouncementAndLineCountComeFromTheInformationServer) {
   EXPECT_EQ(fake.window->labels[WindowLabel::Announcement], Gbk("通知"));
 }
 
+TEST_F(LoaderTest, AServerThatDoesNotAnswerIsToldAfterTheOpeningLines) {
+  ServeInfo("", "");
+  LoadReferenceLists(fake.app);
+  EXPECT_EQ(fake.log->text, OpeningLines("") + "14:03:27 >>> " +
+                                Gbk("信息服务器没有应答（http://127.0.0.1:1）：公告和查询线路暂不可用") + "\r\n");
+  EXPECT_TRUE(fake.window->lines.empty());
+}
+
 TEST_F(LoaderTest, LineCountAnswersThatAreNotAPositiveNumberGiveNoLines) {
   for (const char* answer : {"abc", "-2", "0", ""}) {
     test::FakeApp local;
@@ -97,6 +107,7 @@ TEST_F(LoaderTest, AnAbsurdLineCountIsCapped) {
 
 TEST_F(LoaderTest, IgnoredSettingsAreToldAfterTheOpeningLines) {
   fake.app->SetSettingsNotes({Gbk("设置项 x 无效")});
+  ServeInfo("", "2");
   LoadReferenceLists(fake.app);
   EXPECT_EQ(fake.log->text, OpeningLines("") + "14:03:27 >>> " + Gbk("设置项 x 无效") + "\r\n");
 }
@@ -149,8 +160,9 @@ TEST(MainWindowEventsTest, InitialiseMakesTheDataFolderAndStartsTheLoader) {
   InitialiseMainWindow(fake.app);
   EXPECT_EQ(fake.system->created, std::vector<std::string>{"/opt/velkarin/data"});
   // The loader runs on its own thread; its last opening line marks the end.
-  std::string expected = OpeningLines("");
-  ASSERT_TRUE(fake.log->WaitForEnding(Gbk("----实际以官方查询为准，数据仅供参考-----") + "\r\n"));
+  // (No information server is set, which the last line says.)
+  std::string expected = OpeningLines("") + "14:03:27 >>> " + Gbk("没有设置信息服务器地址：公告和查询线路暂不可用") + "\r\n";
+  ASSERT_TRUE(fake.log->WaitForEnding(Gbk("公告和查询线路暂不可用") + "\r\n"));
   EXPECT_EQ(fake.log->LogText(), expected);
 }
 

@@ -331,4 +331,15 @@ TEST(TextRoutines, SplitCharactersKeepsDoubleByteCharactersAndLineBreaksWhole) {
   }
 }
 
+TEST(TextRoutines, GbkPrefixNeverEndsInsideACharacter) {
+  const std::string text = vk::Gbk("粤B粤");  // D4 C1 42 D4 C1
+  struct Case {
+    std::size_t max;
+    std::string prefix;
+  };
+  const Case cases[] = {{0, ""}, {1, ""}, {2, vk::Gbk("粤")}, {3, vk::Gbk("粤B")}, {4, vk::Gbk("粤B")},
+                        {5, text},  {99, text}};
+  for (const Case& c : cases) EXPECT_EQ(vk::GbkPrefix(text, c.max), c.prefix) << c.max;
+}
+
 }  // namespace

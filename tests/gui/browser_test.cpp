@@ -8,12 +8,17 @@
 // one for a frame of another origin.
 
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,6 +38,8 @@
 #include "gui_test_support.h"
 #include "page/browser_page.h"
 #include "platform/qt/browser_frame.h"
+#include "platform/qt/browser_load_failures.h"
+#include "platform/qt/chinese_interface.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "web/cookie_text.h"
@@ -99,6 +106,19 @@ class LoopbackServer {
   std::thread thread_;
   int port_ = 0;
 };
+
+// A loopback port that was free a moment ago and that nothing listens on now.
+int FreedPort() {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(socket);
+  return ntohs(address.sin_port);
+}
 
 void ServePage(httplib::Response& response, const std::string& html) {
   response.set_header("Cache-Control", "no-store");
@@ -365,11 +385,63 @@ class BrowserTest : public QObject {
     QVERIFY(page->BindToWindow(TheApp().Browser().windows->BrowserControl()));
     QCOMPARE(QString::fromStdString(page->ReadValue("id=startTime")), QStringLiteral("2019-05-01"));
   }
+
+  // The browser's own error page speaks Chinese, and the log tells the
+  // address and the reason in words.
+  void anUnreachablePageIsExplainedInChineseAndLogged() {
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(FreedPort());
+    QSignalSpy finished(View(), &QWebEngineView::loadFinished);
+    View()->setUrl(QUrl(url));
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!finished.first().first().toBool());
+    auto* log = Named<QPlainTextEdit>(window_, "编辑框_日志");
+    const QString line = QString::fromUtf8("网页打开失败：") + url + QString::fromUtf8(" —— 服务器拒绝连接");
+    QTRY_VERIFY2_WITH_TIMEOUT(log->toPlainText().contains(line), qPrintable(log->toPlainText()), 10000);
+    QCOMPARE(log->toPlainText().count(line), 1);
+
+    // Shared: answers still on their way when the wait ends need somewhere to go.
+    auto shown = std::make_shared<QString>();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+          View()->page()->toPlainText([shown](const QString& text) { *shown = text; });
+          return shown->contains(QString::fromUtf8("无法访问此网站"));
+        }(),
+        qPrintable(*shown), 20000);
+    vk::test::SaveScreenshot(window_, QStringLiteral("browser_error_page"));
+  }
+
+  void loadFailuresAreToldInWords_data() {
+    QTest::addColumn<int>("domain");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("name") << int(QWebEngineLoadingInfo::ConnectionErrorDomain) << -105
+                          << QString::fromUtf8("找不到服务器（域名无法解析）");
+    QTest::newRow("refused") << int(QWebEngineLoadingInfo::ConnectionErrorDomain) << -102
+                             << QString::fromUtf8("服务器拒绝连接");
+    QTest::newRow("untrusted certificate") << int(QWebEngineLoadingInfo::CertificateErrorDomain) << -202
+                                           << QString::fromUtf8("网站的安全证书不是受信任的机构颁发的");
+    QTest::newRow("other certificate") << int(QWebEngineLoadingInfo::CertificateErrorDomain) << -213
+                                       << QString::fromUtf8("网站的安全证书有问题（错误 -213）");
+    QTest::newRow("http status") << int(QWebEngineLoadingInfo::HttpStatusCodeDomain) << 404
+                                 << QString::fromUtf8("服务器返回错误（HTTP 404）");
+    QTest::newRow("unknown") << int(QWebEngineLoadingInfo::InternalErrorDomain) << -999
+                             << QString::fromUtf8("网络错误 -999（net::ERR_X）");
+  }
+
+  void loadFailuresAreToldInWords() {
+    QFETCH(int, domain);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    QCOMPARE(LoadFailureReason(static_cast<QWebEngineLoadingInfo::ErrorDomain>(domain), code,
+                               QStringLiteral("net::ERR_X")),
+             reason);
+  }
 };
 
 int main(int argc, char* argv[]) {
   vk::ConfigureBrowserEngine();
   QApplication application(argc, argv);
+  vk::InstallChineseTranslations();
   BrowserTest test;
   return QTest::qExec(&test, argc, argv);
 }

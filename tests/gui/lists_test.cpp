@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
@@ -22,6 +25,7 @@
 #include "gui_test_support.h"
 #include "lists/list_layouts.h"
 #include "platform/posix/files.h"
+#include "platform/qt/chinese_interface.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "platform/qt/tab_control.h"
@@ -220,9 +224,10 @@ class ListsTest : public QObject {
     const QString imported = folder.filePath(QString::fromUtf8("号牌.txt"));
     QVERIFY(WriteWholeFile(imported.toStdString(), "\xEF\xBB\xBF粤A12345\n 粤A12346 \n"));
 
-    QString filterShown;
+    QString filterShown, openButton;
     vk::test::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
       filterShown = dialog->nameFilters().join(";;");
+      openButton = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->text();
       ChooseFile(dialog, imported);
     });
     ChooseFromMenu(plates_, window_->PlateMenu(), "导入号码[一行一个]");
@@ -230,18 +235,25 @@ class ListsTest : public QObject {
     QCOMPARE(filterShown, QString::fromUtf8("文本文件（*.txt） (*.txt)"));
     QCOMPARE(Cell(plates_, 1, 1), QString::fromUtf8("粤A12346"));
     QCOMPARE(Cell(plates_, 1, 2), QString::fromUtf8("由外部导入"));
+    // Qt's own texts are Chinese whatever the machine's locale.
+    QCOMPARE(openButton, QString::fromUtf8("打开(&O)"));
+    QTRY_VERIFY(Named<QPlainTextEdit>(window_, "编辑框_日志")->toPlainText().contains(QString::fromUtf8("导入完成：新增2个号牌")));
 
     // "导出选中": a name typed without an extension gets the dialog's ".txt"
     // before the dialog asks whether to replace the file of that name.
     ClickCheckBox(plates_, 1);
     const QString ticked = folder.filePath(QStringLiteral("ticked.txt"));
     QVERIFY(WriteWholeFile(ticked.toStdString(), "older content\r\n"));
-    QString suffix, replaceQuestion;
+    QString suffix, replaceQuestion, yesButton, startFolder;
     Notice exported;
     vk::test::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
       suffix = dialog->defaultSuffix();
+      startFolder = dialog->directory().absolutePath();
+      vk::test::SaveScreenshot(dialog, QStringLiteral("file_dialog_save"));
       vk::test::AnswerNextMessageBox([&](QMessageBox* question) {
         replaceQuestion = question->text();
+        yesButton = question->button(QMessageBox::Yes)->text();
+        vk::test::SaveScreenshot(question, QStringLiteral("file_dialog_replace_question"));
         ExpectNotice(exported);
         question->button(QMessageBox::Yes)->click();
       });
@@ -251,6 +263,9 @@ class ListsTest : public QObject {
     QTRY_VERIFY(exported.seen);
     QCOMPARE(suffix, QStringLiteral("txt"));
     QVERIFY2(replaceQuestion.contains(QStringLiteral("ticked.txt")), qPrintable(replaceQuestion));
+    QVERIFY2(replaceQuestion.contains(QString::fromUtf8("替换")), qPrintable(replaceQuestion));
+    QCOMPARE(yesButton, QString::fromUtf8("是(&Y)"));
+    QCOMPARE(startFolder, QFileInfo(imported).absolutePath());  // where the import was chosen
     QCOMPARE(exported.text, QString::fromUtf8("已导出到>") + ticked);
     std::string bytes;
     QVERIFY(ReadWholeFile(ticked.toStdString(), bytes));
@@ -292,6 +307,35 @@ class ListsTest : public QObject {
     QCOMPARE(plates_->model()->index(1, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
   }
 
+  // Row numbers up to a million show in full, and a cell holding a line of
+  // millions of characters shows only its start.
+  void aMillionRowsShowTheirNumbersAndALongCellOnlyItsStart() {
+    ShowPage(2);
+    ListModel& plates = app_->Plates();
+    const int kRows = 1'000'000;
+    std::vector<ListRow> rows(kRows - 1, Plate("京A00000"));
+    rows.push_back(Plate("京A00001"));
+    rows.back().texts[kNoteColumn] = std::string(5'000'000, 'X');
+    plates.AppendRows(std::move(rows));
+    QTRY_COMPARE_WITH_TIMEOUT(plates_->model()->rowCount(), kRows, 20000);
+    plates_->scrollToBottom();
+    const QModelIndex last = plates_->model()->index(kRows - 1, 0);
+    QCOMPARE(last.data().toString(), QStringLiteral("1000000"));
+
+    QStyleOptionViewItem option;
+    option.initFrom(plates_);
+    option.rect = plates_->visualRect(last);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = last.data().toString();
+    const QRect text = plates_->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, plates_);
+    QVERIFY2(text.width() >= plates_->fontMetrics().horizontalAdvance(option.text),
+             qPrintable(QStringLiteral("text room %1 px").arg(text.width())));
+
+    const QString note = plates_->model()->index(kRows - 1, 2).data().toString();
+    QVERIFY2(note.size() < 300 && note.endsWith(QString::fromUtf8("…")), qPrintable(note.left(40)));
+    vk::test::SaveScreenshot(window_, QStringLiteral("lists_row_1000000"));
+  }
+
   void screenshotOfColouredAndTickedRows() {
     ShowPage(2);
     ListModel& plates = app_->Plates();
@@ -314,6 +358,7 @@ class ListsTest : public QObject {
 int main(int argc, char* argv[]) {
   vk::ConfigureBrowserEngine();
   QApplication application(argc, argv);
+  vk::InstallChineseTranslations();
   ListsTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -89,12 +89,12 @@ class MainWindowTest : public QObject {
         {"图片框1", "外形框1", {8, 8, 72, 68}, ""},
         {"标签1", "外形框1", {80, 14, 268, 56}, "Velkarin查号软件"},
         {"选择夹2", "MainWindow", {0, 80, 472, 560}, ""},
-        {"组合框1", "选择夹2", {8, 45, 184, 20}, ""},
+        {"组合框1", "选择夹2", {8, 40, 184, 32}, ""},
         {"按钮1", "选择夹2", {200, 40, 88, 32}, "跳转该地区"},
         {"按钮2", "选择夹2", {288, 40, 88, 32}, "采集逾期"},
         {"按钮3", "选择夹2", {376, 40, 88, 32}, "采集号段"},
         {"互联网浏览器1", "选择夹2", {3, 74, 464, 480}, ""},
-        {"分组框4", "选择夹2", {4, 40, 460, 140}, "号牌筛选"},
+        {"分组框4", "选择夹2", {6, 40, 460, 140}, "号牌筛选"},
         {"透明标签4", "分组框4", {9, 15, 443, 38},
          "*勾选下方投放号段，包含于不包含只支持数字，填888也可以筛选A8A8A8之类的号码[分隔符,]*"},
         {"透明标签10", "分组框4", {8, 64, 44, 24}, "包含："},
@@ -102,21 +102,21 @@ class MainWindowTest : public QObject {
         {"透明标签11", "分组框4", {8, 100, 52, 24}, "不包含："},
         {"编辑框2", "分组框4", {63, 97, 168, 28}, "4,37"},
         {"超级按钮_筛选号牌", "分组框4", {260, 64, 188, 65}, "筛选号牌"},
-        {"分组框5", "选择夹2", {5, 188, 464, 360}, "投放号段"},
+        {"分组框5", "选择夹2", {6, 188, 460, 360}, "投放号段"},
         {"超级列表框1", "分组框5", {14, 23, 430, 328}, ""},
-        {"分组框7", "选择夹2", {2, 32, 470, 516}, "查询是否占用"},
-        {"超级按钮_开始查询", "分组框7", {14, 24, 140, 50}, "开始查询"},
-        {"超级按钮_停止查询", "分组框7", {164, 24, 140, 50}, "停止查询"},
-        {"超级按钮_导出号牌", "分组框7", {314, 24, 140, 50}, "导出未选号牌"},
+        {"分组框7", "选择夹2", {6, 32, 460, 516}, "查询是否占用"},
+        {"超级按钮_开始查询", "分组框7", {10, 24, 140, 50}, "开始查询"},
+        {"超级按钮_停止查询", "分组框7", {160, 24, 140, 50}, "停止查询"},
+        {"超级按钮_导出号牌", "分组框7", {310, 24, 140, 50}, "导出未选号牌"},
         {"透明标签5", "分组框7", {40, 84, 108, 28}, "剩余查询数："},
         {"透明标签_剩余", "分组框7", {154, 84, 52, 28}, "0"},
-        {"透明标签6", "分组框7", {268, 84, 108, 28}, "可用数量："},
+        {"透明标签6", "分组框7", {268, 84, 96, 28}, "可用数量："},
         {"透明标签_可用", "分组框7", {368, 84, 52, 28}, "0"},
         {"组合框2", "分组框7", {35, 113, 156, 23}, ""},
         {"透明标签1", "分组框7", {40, 138, 394, 28}, "绿色可用，红色占用，蓝色逾期,灰色查询中"},
-        {"超级列表框3", "分组框7", {10, 172, 432, 336}, ""},
-        {"分组框2", "MainWindow", {472, 80, 368, 560}, "操作日志"},
-        {"编辑框_日志", "分组框2", {8, 24, 352, 530}, ""},
+        {"超级列表框3", "分组框7", {10, 172, 440, 336}, ""},
+        {"分组框2", "MainWindow", {478, 80, 356, 556}, "操作日志"},
+        {"编辑框_日志", "分组框2", {8, 24, 340, 524}, ""},
         {"分组框1", "MainWindow", {76, 220, 328, 264}, "公告："},
         {"透明标签_公告", "分组框1", {16, 26, 296, 212}, ""},
     };
@@ -139,6 +139,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(TextOf(control), text);
   }
 
+  // Inside every group the controls keep clear of the frame and of each
+  // other, and the tab control keeps clear of the log beside it.
+  void nothingTouchesItsNeighbour() {
+    const auto apart = [](QWidget* a, QWidget* b) {
+      return !a->geometry().adjusted(-1, -1, 1, 1).intersects(b->geometry());
+    };
+    for (QGroupBox* group : window_->findChildren<QGroupBox*>()) {
+      const QRect inside = group->rect().adjusted(2, 2, -2, -2);
+      const QList<QWidget*> controls = group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      for (qsizetype i = 0; i < controls.size(); ++i) {
+        QVERIFY2(inside.contains(controls[i]->geometry()),
+                 qPrintable(group->objectName() + " / " + controls[i]->objectName()));
+        for (qsizetype j = i + 1; j < controls.size(); ++j)
+          QVERIFY2(apart(controls[i], controls[j]),
+                   qPrintable(controls[i]->objectName() + " / " + controls[j]->objectName()));
+      }
+    }
+    QVERIFY(apart(window_->Tabs(), window_->findChild<QWidget*>(QString::fromUtf8("分组框2"))));
+  }
+
   void listsShowTheirColumns() {
     struct Expect {
       const char* list;
@@ -146,7 +166,8 @@ class MainWindowTest : public QObject {
     };
     const Expect lists[] = {
         {"超级列表框1", {{"号段", 200}, {"投放时间", 160}}},
-        {"超级列表框3", {{"Id", 50}, {"号牌", 125}, {"投放日期", 190}}},
+        // 0: the number column is as wide as a seven-digit row number needs (lists_test checks it shows whole).
+        {"超级列表框3", {{"Id", 0}, {"号牌", 125}, {"投放日期", 190}}},
     };
     for (const Expect& e : lists) {
       auto* view = Named<QTreeView>(window_, e.list);
@@ -154,7 +175,8 @@ class MainWindowTest : public QObject {
       QCOMPARE(view->model()->columnCount(), int(e.columns.size()));
       for (int c = 0; c < int(e.columns.size()); ++c) {
         QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(e.columns[c].first));
-        QCOMPARE(view->columnWidth(c), e.columns[c].second);
+        if (e.columns[c].second > 0) QCOMPARE(view->columnWidth(c), e.columns[c].second);
+        else QVERIFY(view->columnWidth(c) >= 50);
       }
     }
   }
@@ -174,10 +196,12 @@ class MainWindowTest : public QObject {
   }
 
   void logOpensWithItsThreeLinesWithoutServer() {
-    std::string expected = std::string(41, '-') + "\r\n" + "\r\n" + Gbk(kDisclaimer) + "\r\n";
-    QTRY_COMPARE(window_->LogBox()->toPlainText(), kDashes + "\n\n" + QString::fromUtf8(kDisclaimer) + "\n");
+    const QString missing = QString::fromUtf8("没有设置信息服务器地址：公告和查询线路暂不可用\n");
+    QTRY_VERIFY(window_->LogBox()->toPlainText().endsWith(missing));
+    QVERIFY(window_->LogBox()->toPlainText().startsWith(kDashes + "\n\n" + QString::fromUtf8(kDisclaimer) + "\n"));
     // What the logic reads back is GBK with "\r\n" line ends.
-    QCOMPARE(QByteArray::fromStdString(frontEnd_->GetApp()->LogBox().LogText()), QByteArray::fromStdString(expected));
+    const std::string expected = std::string(41, '-') + "\r\n" + "\r\n" + Gbk(kDisclaimer) + "\r\n";
+    QVERIFY(frontEnd_->GetApp()->LogBox().LogText().starts_with(expected));
     // No information server: the line box stays empty, nothing selected.
     QCOMPARE(window_->LineBox()->count(), 0);
     QCOMPARE(window_->LineBox()->currentIndex(), -1);

@@ -40,7 +40,7 @@ TEST(StartupLoaderOverHttp, FillsTheLogAndTheLineBoxFromTheInformationServer) {
   EXPECT_EQ(fake.window->regions.size(), 53u);
 }
 
-TEST(StartupLoaderOverHttp, AnUnreachableServerLeavesAnEmptyLineAndNoLines) {
+TEST(StartupLoaderOverHttp, AnUnreachableServerLeavesAnEmptyLineNoLinesAndSaysSo) {
   std::string url;
   {
     ServiceProcess gone({});
@@ -51,7 +51,8 @@ TEST(StartupLoaderOverHttp, AnUnreachableServerLeavesAnEmptyLineAndNoLines) {
   fake.app->UpdateSettings([&](Settings& s) { s.infoServerUrl = url; });
   UseRealHttp(fake);
   LoadReferenceLists(fake.app);
-  EXPECT_EQ(fake.log->text, OpeningLines(""));
+  EXPECT_EQ(fake.log->text, OpeningLines("") + "14:03:27 >>> " + Gbk("信息服务器没有应答（") + url +
+                                Gbk("）：公告和查询线路暂不可用") + "\r\n");
   EXPECT_TRUE(fake.window->lines.empty());
   EXPECT_EQ(fake.window->lineIndex, -1);
 }

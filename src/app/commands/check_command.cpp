@@ -43,6 +43,9 @@ CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app) {
 }
 
 void StartCheckRun(const std::shared_ptr<App>& app) {
+  // The run goes ahead (and ends at once) as on any list; the log says why nothing happens.
+  if (app->Plates().RowCount() == 0)
+    app->Log().AppendLog(Gbk("开始查询：号牌列表是空的，没有可查询的号牌。请先筛选号牌或导入号牌"));
   SetCheckButtonsRunning(app->Window(), true);
   std::shared_ptr<CheckRun> run = app->CheckRuns().BeginRun(WindowCheckEnvironment(app));
   StartJob(

@@ -30,15 +30,20 @@ std::string SelectedOptionValue(BrowserPage& page, const std::string& query) {
 }
 
 // False when there is no portal for the selection or no document could be
-// reached; the click then does nothing.
-bool ReadPortalForm(App& app, PortalForm& form) {
+// reached; the click then only says so in the log, under the command's name.
+bool ReadPortalForm(App& app, const char* commandUtf8, PortalForm& form) {
+  const auto refuse = [&](const char* whyUtf8) {
+    app.Log().AppendLog(Gbk(commandUtf8) + Gbk("：") + Gbk(whyUtf8));
+    return false;
+  };
   const BrowserPorts browser = app.Browser();
-  if (!browser.windows || !browser.documents) return false;
+  if (!browser.windows || !browser.documents) return refuse("内置浏览器不可用，无法读取门户网页");
   form.base = app.Portals().UrlForRegion(app.Window().RegionSelectedIndex());
-  if (form.base.empty()) return false;
+  if (form.base.empty()) return refuse("所选地区没有门户地址，无法采集");
   if (browser.cookies) form.cookieText = ReadBrowserCookies(*browser.cookies, form.base);
   BrowserPage page(*browser.windows, *browser.documents);
-  if (!page.BindToWindow(browser.windows->BrowserControl())) return false;
+  if (!page.BindToWindow(browser.windows->BrowserControl()))
+    return refuse("浏览器中还没有打开门户网页，请先点击“跳转该地区”并登录，在网页上选好条件后再采集");
   form.glbm = SelectedOptionValue(page, "id=glbm");
   form.hpzl = SelectedOptionValue(page, "id=hpzl");
   form.startTime = page.ReadValue("id=startTime");
@@ -62,7 +67,7 @@ CollectionLog LogOf(const std::shared_ptr<App>& app) {
 
 void OnCollectSegmentsClicked(const std::shared_ptr<App>& app) {
   PortalForm form;
-  if (!ReadPortalForm(*app, form)) return;
+  if (!ReadPortalForm(*app, "采集号段", form)) return;
   if (form.glbm.empty() || form.hpzl.empty() || form.startTime.empty() || form.endTime.empty()) {
     ShowCollectorMessage(*app, "当前采集网页操作有误", kIconError);
     return;
@@ -75,7 +80,7 @@ void OnCollectSegmentsClicked(const std::shared_ptr<App>& app) {
 
 void OnCollectOverdueClicked(const std::shared_ptr<App>& app) {
   PortalForm form;
-  if (!ReadPortalForm(*app, form)) return;
+  if (!ReadPortalForm(*app, "采集逾期", form)) return;
   OverdueList& overdue = app->Overdue();
   overdue.Clear();
   auto store = std::make_shared<OverdueStore>(app->Files(), app->Clock(), app->DataFolder());

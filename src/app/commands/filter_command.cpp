@@ -11,12 +11,27 @@ namespace {
 
 constexpr int kCheckPage = 2;  // "查号"
 
+bool AnyRowTicked(const ListModel& list) {
+  bool ticked = false;
+  list.ForEachRow([&ticked](const ListRow& row) { ticked = ticked || row.checked; });
+  return ticked;
+}
+
+// The run's outcome in the log, so a run that made nothing says why.
+void LogFilterOutcome(App& app, bool anyTicked, std::size_t plates) {
+  if (!anyTicked)
+    app.Log().AppendLog(Gbk("筛选号牌：没有勾选的投放号段，未生成号牌。请先在“投放号段”中勾选号段"));
+  else
+    app.Log().AppendLog(Gbk("筛选号牌：生成") + std::to_string(plates) + Gbk("个号牌"));
+}
+
 }  // namespace
 
 void OnFilterPlatesClicked(const std::shared_ptr<App>& app) {
   // While a collection is refilling the list, the click does nothing.
   StartSegmentListJob(app, [app](JobEnding& ending) {
-    FilterSegments(*app);
+    const bool anyTicked = AnyRowTicked(app->Segments());
+    LogFilterOutcome(*app, anyTicked, FilterSegments(*app));
     ending.Run();  // the buttons come back before the notice waits for its answer
     app->Window().SetCurrentPage(kCheckPage);
     app->ShowNotice(Gbk("筛选完毕！"));

@@ -35,6 +35,8 @@ bool WritePlateFile(App& app, const std::string& text, const std::string& path) 
     app.ShowNotice(Gbk("导出失败，无法写入文件>") + PathForNotice(path), kIconError);
     return false;
   }
+  const auto plates = std::count(text.begin(), text.end(), '\n');
+  app.Log().AppendLog(Gbk("导出完成：") + std::to_string(plates) + Gbk("个号牌已写入>") + PathForNotice(path));
   app.ShowNotice(Gbk("已导出到>") + PathForNotice(path));
   return true;
 }
@@ -73,12 +75,22 @@ void ImportPlates(App& app, const std::string& fileName) {
     app.ShowNotice(Gbk("导入失败，无法读取文件>") + PathForNotice(fileName), kIconError);
     return;
   }
-  std::vector<ListRow> rows = ImportedPlateRows(bytes);
+  PlateFileImport file = ImportedPlateRows(bytes);
+  if (!file.isText) {
+    app.ShowNotice(Gbk("导入失败，文件不是文本文件（号牌文件每行一个号牌）>") + PathForNotice(fileName), kIconError);
+    return;
+  }
+  std::vector<ListRow>& rows = file.rows;
   for (auto it = rows.begin(); it != rows.end();) {
     auto end = it + static_cast<std::ptrdiff_t>(std::min<std::size_t>(kImportBatch, std::distance(it, rows.end())));
     app.Plates().AppendRows(std::vector<ListRow>(std::make_move_iterator(it), std::make_move_iterator(end)));
     it = end;
   }
+  std::string report = Gbk("导入完成：新增") + std::to_string(rows.size()) + Gbk("个号牌");
+  if (file.skippedLines > 0)
+    report += Gbk("，跳过") + std::to_string(file.skippedLines) + Gbk("行（超过") +
+              std::to_string(kLongestPlateLine) + Gbk("字节，不是号牌）");
+  app.Log().AppendLog(report + Gbk("，来自>") + PathForNotice(fileName));
 }
 
 }  // namespace vk

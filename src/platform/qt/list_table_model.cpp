@@ -14,6 +14,12 @@ namespace {
 // Updates of the view come at most this often while a list keeps changing.
 constexpr qint64 kSyncIntervalMs = 50;
 
+// What a cell shows of its text, and its tool tip: far more than the column
+// can hold, and little enough that painting a row never depends on how long
+// an imported line was.
+constexpr std::size_t kShownTextBytes = 256;
+constexpr std::size_t kToolTipTextBytes = 2048;
+
 QBrush ToBrush(Colour colour) { return QBrush(QColor(RedOf(colour), GreenOf(colour), BlueOf(colour))); }
 
 }  // namespace
@@ -53,12 +59,13 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
-      std::optional<ListRow> r = list_->RowAt(row);
+      std::optional<ListRow> r =
+          list_->ShownRowAt(row, role == Qt::DisplayRole ? kShownTextBytes : kToolTipTextBytes);
       return r ? QVariant(FromGbk(r->texts[column])) : QVariant();
     }
     case Qt::CheckStateRole: {
       if (column != 0) return {};
-      std::optional<ListRow> r = list_->RowAt(row);
+      std::optional<ListRow> r = list_->ShownRowAt(row, 0);  // the texts are not wanted
       return r ? QVariant(r->checked ? Qt::Checked : Qt::Unchecked) : QVariant();
     }
     case Qt::ForegroundRole:
@@ -68,7 +75,7 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
       return ToBrush(role == Qt::ForegroundRole ? paint->text : paint->back);
     }
     case Qt::UserRole: {
-      std::optional<ListRow> r = list_->RowAt(row);
+      std::optional<ListRow> r = list_->ShownRowAt(row, 0);
       return r ? QVariant(r->value) : QVariant();
     }
     default: return {};

@@ -1,6 +1,8 @@
 #include "platform/qt/list_views.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 
 namespace vk {
 
@@ -34,6 +36,18 @@ QTreeView* CreateReportList(QWidget* parent, const std::vector<ListColumn>& colu
   view->header()->setSectionsMovable(false);
   for (int c = 0; c < static_cast<int>(columns.size()); ++c) view->setColumnWidth(c, columns[c].width);
   return view;
+}
+
+void FitNumberColumn(QTreeView* view, int digits) {
+  view->ensurePolished();
+  const QStyle* style = view->style();
+  // The cell holds the check box, the space after it and the text within the
+  // item's margins; digits all have the same advance in the fonts we use.
+  const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const int text = view->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0')));
+  const int needed = indicator + text + 4 * margin + 12;  // 12: the header section's padding
+  view->setColumnWidth(0, std::max(view->columnWidth(0), needed));
 }
 
 ListTableModel* ReportListModel(QTreeView* view) { return qobject_cast<ListTableModel*>(view->model()); }

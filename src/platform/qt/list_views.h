@@ -18,6 +18,13 @@ std::vector<ListColumn> PlateListColumns();    // 超级列表框3
 // A view over a ListTableModel that carries the columns and shows no list yet.
 QTreeView* CreateReportList(QWidget* parent, const std::vector<ListColumn>& columns);
 
+// Row numbers of the plate list go up to this many digits (a few million rows).
+inline constexpr int kWidestRowNumber = 7;
+
+// Widens the first column (check box and row number) so a row number of that
+// many digits shows in full in the view's font; the column never shrinks.
+void FitNumberColumn(QTreeView* view, int digits);
+
 // The table model of a view made by CreateReportList.
 ListTableModel* ReportListModel(QTreeView* view);
 

@@ -12,6 +12,7 @@
 #include "app/startup_update.h"
 #include "platform/posix/posix_update_system.h"
 #include "platform/posix/settings_file.h"
+#include "platform/qt/chinese_interface.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "platform/qt/qt_update_window.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
   auto application = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(QStringLiteral("velkarin"));
   QApplication::setQuitOnLastWindowClosed(true);
+  vk::InstallChineseTranslations();
 
   vk::QtFrontEnd frontEnd;
   const auto& app = frontEnd.GetApp();

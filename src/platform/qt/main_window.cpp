@@ -81,7 +81,8 @@ void MainWindow::BuildHeader() {
 }
 
 void MainWindow::BuildCollectPage(QWidget* page) {
-  regionBox_ = Place(new QComboBox(page), "组合框1", 8, 45, 184, 20);
+  // As tall as the buttons beside it and on their line.
+  regionBox_ = Place(new QComboBox(page), "组合框1", 8, 40, 184, 32);
   regionBox_->setMaxVisibleItems(20);
   PlaceButton(page, "按钮1", "跳转该地区", 200, 40, 88, 32);
   PlaceButton(page, "按钮2", "采集逾期", 288, 40, 88, 32);
@@ -91,7 +92,7 @@ void MainWindow::BuildCollectPage(QWidget* page) {
 }
 
 void MainWindow::BuildFilterPage(QWidget* page) {
-  auto* group = PlaceGroup(page, "分组框4", "号牌筛选", 4, 40, 460, 140);
+  auto* group = PlaceGroup(page, "分组框4", "号牌筛选", 6, 40, 460, 140);
   auto* hint = PlaceLabel(group, "透明标签4",
                           "*勾选下方投放号段，包含于不包含只支持数字，填888也可以筛选A8A8A8之类的号码[分隔符,]*", 9,
                           15, 443, 38);
@@ -102,34 +103,35 @@ void MainWindow::BuildFilterPage(QWidget* page) {
   Place(new QLineEdit(QStringLiteral("4,37"), group), "编辑框2", 63, 97, 168, 28);
   PlaceButton(group, "超级按钮_筛选号牌", "筛选号牌", 260, 64, 188, 65)->setProperty("accent", true);
 
-  auto* segments = PlaceGroup(page, "分组框5", "投放号段", 5, 188, 464, 360);
+  auto* segments = PlaceGroup(page, "分组框5", "投放号段", 6, 188, 460, 360);
   segmentList_ = Place(CreateReportList(segments, SegmentListColumns()), "超级列表框1", 14, 23, 430, 328);
   segmentMenu_ = CreateListMenu(segmentList_, "菜单2", SegmentMenuItems());
 }
 
 void MainWindow::BuildCheckPage(QWidget* page) {
-  auto* group = PlaceGroup(page, "分组框7", "查询是否占用", 2, 32, 470, 516);
-  PlaceButton(group, "超级按钮_开始查询", "开始查询", 14, 24, 140, 50)->setProperty("accent", true);
-  QPushButton* stop = PlaceButton(group, "超级按钮_停止查询", "停止查询", 164, 24, 140, 50);
+  auto* group = PlaceGroup(page, "分组框7", "查询是否占用", 6, 32, 460, 516);
+  PlaceButton(group, "超级按钮_开始查询", "开始查询", 10, 24, 140, 50)->setProperty("accent", true);
+  QPushButton* stop = PlaceButton(group, "超级按钮_停止查询", "停止查询", 160, 24, 140, 50);
   stop->setProperty("accent", true);
   stop->setDisabled(true);  // until a run starts
-  PlaceButton(group, "超级按钮_导出号牌", "导出未选号牌", 314, 24, 140, 50)->setProperty("accent", true);
+  PlaceButton(group, "超级按钮_导出号牌", "导出未选号牌", 310, 24, 140, 50)->setProperty("accent", true);
   PlaceLabel(group, "透明标签5", "剩余查询数：", 40, 84, 108, 28)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   remainingLabel_ = PlaceLabel(group, "透明标签_剩余", "0", 154, 84, 52, 28);
   remainingLabel_->setProperty("counter", true);
-  PlaceLabel(group, "透明标签6", "可用数量：", 268, 84, 108, 28);
+  PlaceLabel(group, "透明标签6", "可用数量：", 268, 84, 96, 28);
   availableLabel_ = PlaceLabel(group, "透明标签_可用", "0", 368, 84, 52, 28);
   availableLabel_->setProperty("counter", true);
   lineBox_ = Place(new QComboBox(group), "组合框2", 35, 113, 156, 23);
   PlaceLabel(group, "透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中", 40, 138, 394, 28)
       ->setProperty("legend", true);
-  plateList_ = Place(CreateReportList(group, PlateListColumns()), "超级列表框3", 10, 172, 432, 336);
+  plateList_ = Place(CreateReportList(group, PlateListColumns()), "超级列表框3", 10, 172, 440, 336);
+  FitNumberColumn(plateList_, kWidestRowNumber);
   plateMenu_ = CreateListMenu(plateList_, "菜单", PlateMenuItems());
 }
 
 void MainWindow::BuildLogGroup() {
-  auto* group = PlaceGroup(this, "分组框2", "操作日志", 472, 80, 368, 560);
-  logBox_ = Place(new QPlainTextEdit(group), "编辑框_日志", 8, 24, 352, 530);
+  auto* group = PlaceGroup(this, "分组框2", "操作日志", 478, 80, 356, 556);
+  logBox_ = Place(new QPlainTextEdit(group), "编辑框_日志", 8, 24, 340, 524);
   logBox_->setReadOnly(true);
   logBox_->setUndoRedoEnabled(false);
 }

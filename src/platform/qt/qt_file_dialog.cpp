@@ -1,6 +1,8 @@
 #include "platform/qt/qt_file_dialog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 
 #include "platform/qt/gui_thread.h"
@@ -32,6 +34,7 @@ bool QtFileDialog::ChooseFile(FileDialogMode mode, const std::string& filter, co
     // The descriptions already name their patterns.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(ToQtNameFilters(filter));
+    dialog.setDirectory(lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_);
     // Qt gives a typed name without an extension this suffix before it asks
     // whether to replace an existing file, so the path returned is the file
     // the user confirmed; callers write exactly that.
@@ -45,6 +48,7 @@ bool QtFileDialog::ChooseFile(FileDialogMode mode, const std::string& filter, co
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     chosen = dialog.selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(chosen).absolutePath();
     return true;
   });
   if (confirmed) path = QFile::encodeName(chosen).toStdString();

@@ -24,6 +24,9 @@ class QtFileDialog : public FileDialogPort {
  private:
   GuiAnchor anchor_;
   QPointer<MainWindow> owner_;
+  // The folder of the last file chosen: the next dialog opens there (the
+  // user's home folder at first). Read and written on the GUI thread only.
+  QString lastFolder_;
 };
 
 }  // namespace vk

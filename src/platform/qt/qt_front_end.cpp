@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include "app/data_folder.h"
 #include "app/main_window_events.h"
@@ -15,7 +16,9 @@
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_system.h"
+#include "platform/qt/browser_load_failures.h"
 #include "platform/qt/check_wiring.h"
+#include "platform/qt/chinese_interface.h"
 #include "platform/qt/list_wiring.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_message_box.h"
@@ -33,6 +36,7 @@ void ConfigureBrowserEngine() {
   flags += " --disable-background-networking --disable-component-update";
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  UseChineseLocale();
 }
 
 QtFrontEnd::QtFrontEnd() {
@@ -72,6 +76,9 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
                                                     : browserStorage_);
 
   std::weak_ptr<App> weak = app_;
+  LogLoadFailures(window->Browser()->page(), [weak](const std::string& line) {
+    if (auto app = weak.lock()) app->Log().AppendLog(line);
+  });
   MainWindowHooks hooks;
   hooks.confirmClose = [weak] {
     auto app = weak.lock();
