@@ -163,7 +163,7 @@ nlohmann::ordered_json SegmentAnswer(const PortalState& state, std::map<std::str
 }
 
 nlohmann::ordered_json OverdueAnswer(const PortalState& state, std::map<std::string, std::string>& form, int page) {
-  const std::vector<std::string> plates = DemoOverduePlates(state.seed, state.overdueCount, form["glbm"], form["hpzl"]);
+  const std::vector<std::string> plates = DemoOverduePlates(state.seed, state.overdueCount, state.segmentCount, form["glbm"], form["hpzl"]);
   nlohmann::ordered_json data;
   data["totalCount"] = std::to_string(plates.size());  // numeric text, as some portals answer
   data["pageNo"] = page;

@@ -69,8 +69,9 @@ std::vector<DemoSegment> DemoSegments(std::uint64_t seed, int count, const std::
   const std::string fixedDate = startTime.empty() ? DemoDate(0) : startTime;
   std::vector<DemoSegment> segments;
   for (int i = 0; i < count; ++i) {
-    // A template of a letter, three digits, a letter and 0 counts 100 plates.
-    const char head = Letter(random), mid = Letter(random);
+    // A template of the office's letter, three digits, a letter and 0 counts
+    // 100 plates; with the province in front they are the office's plates.
+    const char head = OfficePrefix(glbm).back(), mid = Letter(random);
     const int start = static_cast<int>(100 + random() % 800) * 10;
     char text[32];
     std::snprintf(text, sizeof text, "%c%03d%c0 ~ %c%03d%c9", head, start / 10, mid, head, (start + 99) / 10, mid);
@@ -81,12 +82,25 @@ std::vector<DemoSegment> DemoSegments(std::uint64_t seed, int count, const std::
   return segments;
 }
 
-std::vector<std::string> DemoOverduePlates(std::uint64_t seed, int count, const std::string& glbm,
+std::vector<std::string> DemoOverduePlates(std::uint64_t seed, int count, int segmentCount, const std::string& glbm,
                                            const std::string& hpzl) {
   std::mt19937_64 random(Mix(seed, "overdue|" + glbm + "|" + hpzl));
   const std::string prefix = OfficePrefix(glbm);
+  const std::string province = prefix.substr(0, prefix.size() - 1);  // the office letter is the last byte
+  const std::vector<DemoSegment> released =
+      DemoSegments(seed, segmentCount, glbm, hpzl, DemoDate(-30), DemoDate(0));
   std::vector<std::string> plates;
   for (int i = 0; i < count; ++i) {
+    if (i % 3 == 0 && !released.empty()) {
+      // A candidate of a released segment "D123A0 ~ D132A9": D, 123 + n / 10, A, n % 10.
+      const std::string& text = released[random() % released.size()].subhd;
+      const int n = static_cast<int>(random() % 100);
+      char candidate[16];
+      std::snprintf(candidate, sizeof candidate, "%c%03d%c%d", text[0], std::stoi(text.substr(1, 3)) + n / 10, text[4],
+                    n % 10);
+      plates.push_back(province + candidate);
+      continue;
+    }
     std::string tail;
     const int letterAt = static_cast<int>(random() % 8);  // 0 … 4: one letter there; else digits only
     for (int k = 0; k < 5; ++k) tail += k == letterAt ? Letter(random) : static_cast<char>('0' + random() % 10);

@@ -22,13 +22,17 @@ struct DemoSegment {
   std::string tfrq;   // "yyyy-MM-dd"
 };
 
-// count segments released for the office and kind between the two dates
+// count segments released for the office and kind between the two dates, each
+// starting with the office's letter
 // ("yyyy-MM-dd"; when they cannot be read, every date is startTime or, without
 // one, today).
 std::vector<DemoSegment> DemoSegments(std::uint64_t seed, int count, const std::string& glbm, const std::string& hpzl,
                                       const std::string& startTime, const std::string& endTime);
-// count overdue plates (UTF-8, with the province character) of the office and kind.
-std::vector<std::string> DemoOverduePlates(std::uint64_t seed, int count, const std::string& glbm,
+// count overdue plates (UTF-8, with the province character) of the office and
+// kind. Every third one lies in one of the segmentCount segments released
+// between the release page's default dates (DemoDate(-30) to DemoDate(0)), so
+// a demo that keeps those dates meets overdue plates among its candidates.
+std::vector<std::string> DemoOverduePlates(std::uint64_t seed, int count, int segmentCount, const std::string& glbm,
                                            const std::string& hpzl);
 
 // "yyyy-MM-dd" of today shifted by days.
