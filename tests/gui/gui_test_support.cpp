@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 
@@ -16,6 +17,29 @@ void Press(QMessageBox* box, const QString& label) {
     }
   }
   box->done(0);  // no such button: close it so the test can report the mismatch
+}
+
+void ClickCheckBox(QTreeView* view, int row) {
+  const QModelIndex index = view->model()->index(row, 0);
+  view->scrollTo(index);
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.rect = view->visualRect(index);
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+void ChooseFile(QFileDialog* dialog, const QString& path) {
+  dialog->selectFile(path);
+  static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides its override, not the slot
+}
+
+void ExpectNotice(Notice& notice) {
+  AnswerNextMessageBox([&notice](QMessageBox* box) {
+    notice = {box->text(), box->windowTitle(), box->icon(), true};
+    Press(box, QString::fromUtf8("确定"));
+  });
 }
 
 QString SaveScreenshot(QWidget* widget, const QString& name) {

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -53,6 +55,21 @@ inline void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer) {
 
 // Presses the button of box whose text is label.
 void Press(QMessageBox* box, const QString& label);
+
+// Clicks the check box of a row the way a user does.
+void ClickCheckBox(QTreeView* view, int row);
+
+// Picks path in the file dialog and confirms it.
+void ChooseFile(QFileDialog* dialog, const QString& path);
+
+// What a notice said; ExpectNotice answers the next message box with "确定"
+// and keeps it here.
+struct Notice {
+  QString text, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool seen = false;
+};
+void ExpectNotice(Notice& notice);
 
 // Saves a picture of widget as <artifacts>/<name>.png; returns the path.
 QString SaveScreenshot(QWidget* widget, const QString& name);

@@ -31,7 +31,11 @@
 #include "platform/qt/tab_control.h"
 
 using namespace vk;
+using vk::test::ChooseFile;
+using vk::test::ClickCheckBox;
+using vk::test::ExpectNotice;
 using vk::test::Named;
+using vk::test::Notice;
 
 namespace {
 
@@ -41,18 +45,6 @@ QString Cell(QTreeView* view, int row, int column, int role = Qt::DisplayRole) {
 
 bool IsTicked(QTreeView* view, int row) {
   return view->model()->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-}
-
-// Clicks the check box of a row the way a user does.
-void ClickCheckBox(QTreeView* view, int row) {
-  const QModelIndex index = view->model()->index(row, 0);
-  view->scrollTo(index);
-  QStyleOptionViewItem option;
-  option.initFrom(view);
-  option.rect = view->visualRect(index);
-  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-  const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
 }
 
 // Right-clicks the list and picks an item of the menu that pops up.
@@ -65,24 +57,6 @@ void ChooseFromMenu(QTreeView* view, QMenu* menu, const char* item) {
   QVERIFY2(action, item);
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
   QTRY_VERIFY(!menu->isVisible());
-}
-
-void ChooseFile(QFileDialog* dialog, const QString& path) {
-  dialog->selectFile(path);
-  static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides its override, not the slot
-}
-
-// Answers the next message box with "确定", keeping what it said.
-struct Notice {
-  QString text, title;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  bool seen = false;
-};
-void ExpectNotice(Notice& notice) {
-  vk::test::AnswerNextMessageBox([&notice](QMessageBox* box) {
-    notice = {box->text(), box->windowTitle(), box->icon(), true};
-    vk::test::Press(box, QString::fromUtf8("确定"));
-  });
 }
 
 ListRow Segment(const char* segment, const char* date) {
