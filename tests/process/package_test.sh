@@ -49,7 +49,7 @@ png=$share/icons/hicolor/256x256/apps/$icon.png
 
 # The packaged stand-in serves a portal; the packaged command line collects
 # today's overdue plates from it and keeps the day's file.
-coproc SERVER { "$bin/velkarin-services" --port 0 --portal-overdue 5 2>"$scratch/services.log"; }
+coproc SERVER { exec "$bin/velkarin-services" --port 0 --portal-overdue 5 2>"$scratch/services.log"; }
 server=$SERVER_PID
 read -r -t 60 banner <&"${SERVER[0]}" || fail "the packaged stand-in did not start"
 base=${banner##* }
