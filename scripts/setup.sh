@@ -13,6 +13,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
   openssl libnss3-tools curl
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

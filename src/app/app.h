@@ -34,7 +34,8 @@
 
 namespace vk {
 
-inline constexpr const char* kProgramVersion = "2.1.0";
+// The project's version, given by the build (CMakeLists.txt, project VERSION).
+inline constexpr const char* kProgramVersion = VELKARIN_VERSION;
 
 // Body of an HTTP GET of url, empty on any failure.
 using HttpGetText = std::function<std::string(const std::string& url)>;

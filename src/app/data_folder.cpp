@@ -24,14 +24,24 @@ std::string UserDataHome() {
 
 }  // namespace
 
+bool RunsFromInstalledPrefix(FilesPort& files, const std::string& runDirectory) {
+  std::string marker;
+  return files.ReadWholeFile(runDirectory + "/../" + kInstalledMarker, marker);
+}
+
 std::string ChooseDataFolder(SystemPort& system, FilesPort& files, std::string& note) {
   note.clear();
-  const std::string runData = system.RunDirectory() + "/data";
-  if (CanWriteInto(system, files, runData)) return runData;
+  const std::string runDirectory = system.RunDirectory();
+  // An installed program never keeps data beside itself, even where it could
+  // (run as root, or from a prefix the user owns).
+  const bool installed = RunsFromInstalledPrefix(files, runDirectory);
+  const std::string runData = runDirectory + "/data";
+  if (!installed && CanWriteInto(system, files, runData)) return runData;
   const std::string userData = UserDataHome() + "/velkarin/data";
   if (!system.IsDirectory(userData)) system.CreateDirectories(userData);
-  // Paths are UTF-8 bytes; the log is GBK.
-  note = Gbk("程序目录不可写，数据保存到：") + Utf8ToGbk(userData);
+  // Paths are UTF-8 bytes; the log is GBK. For an installed program this is
+  // the usual place and not worth a line.
+  if (!installed) note = Gbk("程序目录不可写，数据保存到：") + Utf8ToGbk(userData);
   return userData;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // Where the program keeps its data (the daily overdue files and, by default,
 // the browser profile): the run directory's "data" when the program may write
-// there, as it always has; otherwise, as for a program installed into a
-// system folder, the user's data folder ($XDG_DATA_HOME, or ~/.local/share,
-// then "velkarin/data").
+// there, as it always has, unless the program is installed; otherwise the
+// user's data folder ($XDG_DATA_HOME, or ~/.local/share, then "velkarin/data").
 
 #include <string>
 
@@ -12,6 +11,13 @@ namespace vk {
 class App;
 class FilesPort;
 class SystemPort;
+
+// The file an installation puts into <prefix>/share/velkarin beside
+// <prefix>/bin; the install rules (src/CMakeLists.txt) write it.
+inline constexpr const char* kInstalledMarker = "share/velkarin/installed";
+
+// The program runs from <prefix>/bin of an installation: the marker is there.
+bool RunsFromInstalledPrefix(FilesPort& files, const std::string& runDirectory);
 
 // The chosen folder, created. When the run directory could not be used,
 // note is a GBK line for the log saying where the data goes instead.

@@ -57,7 +57,7 @@ const std::string kOverdueHelp = std::string(
     "as today's file. Prints one plate per line (UTF-8).\n"
     "\n"
     "选项 / Options:\n") + kCommonOptionsHelp +
-    "  --data-dir 目录     逾期文件所在目录 (默认为程序目录下的 data，不可写时为 ~/.local/share/velkarin/data)\n"
+    "  --data-dir 目录     逾期文件所在目录 (默认为程序目录下的 data；不可写或已安装时为 ~/.local/share/velkarin/data)\n"
     "                      folder of the daily files (default: data beside the program, or\n"
     "                      ~/.local/share/velkarin/data when that is not writable)\n\n" + kExitHelp;
 

@@ -19,6 +19,7 @@
 #include "gui_test_support.h"
 #include "integration/service_process.h"
 #include "lists/list_layouts.h"
+#include "platform/memory_secret_store.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "platform/qt/settings_dialog.h"
@@ -29,22 +30,6 @@ using namespace vk;
 using vk::test::Named;
 
 namespace {
-
-// A credential store in memory: what the dialog wrote, nothing on disk.
-class MemorySecretStore : public SecretStorePort {
- public:
-  bool ReadSecret(const std::string& key, std::string& secret) override {
-    auto it = secrets.find(key);
-    if (it == secrets.end()) return false;
-    secret = it->second;
-    return true;
-  }
-  bool WriteSecret(const std::string& key, const std::string& secret) override {
-    secrets[key] = secret;
-    return true;
-  }
-  std::map<std::string, std::string> secrets;
-};
 
 QColor PlateBack(QTreeView* view, int row) {
   return view->model()->index(row, kPlateNumberColumn).data(Qt::BackgroundRole).value<QBrush>().color();
@@ -147,7 +132,9 @@ class CheckTest : public QObject {
     QCOMPARE(app_->CurrentSettings()->queryServiceUrl, std::string("https://query.example.cn:8443/api/check"));
     QCOMPARE(app_->CurrentSettings()->queryAccountName, std::string("demo"));
     QCOMPARE(app_->QueryAccessToken(), std::string("new-token"));
-    QCOMPARE(store->secrets[kQueryTokenSecretKey], std::string("new-token"));
+    std::string stored;
+    QVERIFY(store->ReadSecret(kQueryTokenSecretKey, stored));
+    QCOMPARE(stored, std::string("new-token"));
     QFile file(QString::fromStdString(settingsPath));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();

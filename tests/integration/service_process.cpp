@@ -1,91 +1,9 @@
 #include "service_process.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
-extern char** environ;
-
 namespace vk::test {
 
-namespace {
-
-constexpr const char* kReadyMark = "listening on ";
-constexpr auto kStartTimeout = std::chrono::seconds(15);
-
-}  // namespace
-
-ServiceProcess::ServiceProcess(const std::vector<std::string>& options) {
-  int in[2], out[2];
-  // Close-on-exec: a service started beside this one must not hold our ends.
-  if (::pipe2(in, O_CLOEXEC) != 0) return;
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    ::close(in[0]);
-    ::close(in[1]);
-    return;
-  }
-  std::vector<std::string> args = {VELKARIN_SERVICES_PATH, "--stop-on-stdin-eof"};
-  args.insert(args.end(), options.begin(), options.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  stdinWrite_ = in[1];
-  stdoutRead_ = out[0];
-  if (spawned != 0) {
-    pid_ = -1;
-    return;
-  }
-
-  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::size_t lineEnd = output_.find('\n');
-    if (lineEnd != std::string::npos) {
-      const std::size_t mark = output_.find(kReadyMark);
-      if (mark == std::string::npos || mark > lineEnd) return;  // not the line we wait for
-      baseUrl_ = output_.substr(mark + std::string(kReadyMark).size(), lineEnd - mark - std::string(kReadyMark).size());
-      port_ = std::stoi(baseUrl_.substr(baseUrl_.rfind(':') + 1));
-      return;
-    }
-    pollfd p{stdoutRead_, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buffer[512];
-    const ssize_t n = ::read(stdoutRead_, buffer, sizeof buffer);
-    if (n <= 0) return;  // it ended before it was ready
-    output_.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
-ServiceProcess::~ServiceProcess() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 50 && !ended; ++i) {
-      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!ended) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  if (stdinWrite_ >= 0) ::close(stdinWrite_);
-  if (stdoutRead_ >= 0) ::close(stdoutRead_);
-}
+// The program of this build tree, named by the test target.
+ServiceProcess::ServiceProcess(const std::vector<std::string>& options)
+    : vk::ServiceProcess(VELKARIN_SERVICES_PATH, options) {}
 
 }  // namespace vk::test

@@ -24,7 +24,7 @@ certutil -N -d "sql:$HOME/.pki/nssdb" --empty-password >>"$scratch/openssl.log" 
 certutil -A -d "sql:$HOME/.pki/nssdb" -n velkarin-test-ca -t "C,," -i "$scratch/ca.pem" >>"$scratch/openssl.log" 2>&1 ||
   fail "CA not trusted"
 
-coproc SERVER { "$services" --port 0 --tls-cert "$scratch/server.pem" --tls-key "$scratch/server.key" \
+coproc SERVER { exec "$services" --port 0 --tls-cert "$scratch/server.pem" --tls-key "$scratch/server.key" \
   --session-probe 2>"$scratch/services.log"; }
 server=$SERVER_PID
 read -r -t 60 banner <&"${SERVER[0]}" || fail "stand-in did not start"

@@ -13,7 +13,7 @@ source "$(dirname "$0")/find_windows.sh"
 openssl genpkey -algorithm ed25519 -out "$scratch/maker.pem" 2>"$scratch/openssl.log" || fail "no key"
 public=$(openssl pkey -in "$scratch/maker.pem" -pubout -outform DER | tail -c 32 | base64)
 
-coproc SERVER { "$services" --port 0 --update-key "$scratch/maker.pem" --update-name velkarin-2.2.0 \
+coproc SERVER { exec "$services" --port 0 --update-key "$scratch/maker.pem" --update-name velkarin-2.2.0 \
   --update-chunk-ms 3000 2>"$scratch/services.log"; }
 server=$SERVER_PID
 read -r -t 60 banner <&"${SERVER[0]}" || fail "stand-in did not start"

@@ -5,23 +5,44 @@
 #include <QApplication>
 #include <QPointer>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
+#include "app/program_options.h"
 #include "app/single_instance_guard.h"
 #include "platform/posix/broken_pipe.h"
 #include "app/startup_update.h"
+#include "platform/posix/demo_session.h"
+#include "platform/posix/posix_system.h"
 #include "platform/posix/posix_update_system.h"
 #include "platform/posix/settings_file.h"
 #include "platform/qt/chinese_interface.h"
+#include "platform/qt/demo_front_end.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "platform/qt/qt_update_window.h"
 #include "platform/qt/quit_on_signal.h"
 
 int main(int argc, char* argv[]) {
+  // --help and --version answer before the display or the instance marker is
+  // touched, so they work anywhere, even while the program runs.
+  const vk::ProgramOptions options = vk::ParseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.action != vk::ProgramOptions::Action::Run) return vk::AnswerOnTerminal(options, std::cout, std::cerr);
+
   // Before anything can write: the web engine would ignore SIGPIPE only once
   // it runs, and libcurl (asked for no signals) leaves it alone.
   vk::IgnoreBrokenPipeSignal();
+  // Declared before the application, so it goes after it: the stand-ins and
+  // the demo's folder outlive the browser engine that uses them.
+  std::unique_ptr<vk::DemoSession> demo;
+  if (options.demo) {
+    std::string error;
+    demo = vk::DemoSession::Start(vk::PosixSystem().RunDirectory(), error);
+    if (!demo) {
+      std::cerr << "velkarin：演示模式无法启动：" << error << "\n";
+      return 1;
+    }
+  }
   vk::ConfigureBrowserEngine();
   // On the heap, so the browser engine can be shut down (with the
   // application) before the process ends without running destructors.
@@ -32,9 +53,10 @@ int main(int argc, char* argv[]) {
 
   vk::QtFrontEnd frontEnd;
   const auto& app = frontEnd.GetApp();
-  vk::SettingsReadResult settings = vk::LoadSettingsFile(vk::SettingsFilePath());
+  vk::SettingsReadResult settings = vk::LoadSettingsFile(demo ? demo->SettingsPath() : vk::SettingsFilePath());
   app->ReplaceSettings(std::move(settings.settings));
   app->SetSettingsNotes(std::move(settings.ignoredNotes));
+  if (demo) vk::UseDemoSession(frontEnd, *demo);
 
   // Without a skin the windows keep the toolkit's own look, so the outcome is not looked at.
   app->Skin().AttachSkin();
@@ -47,6 +69,7 @@ int main(int argc, char* argv[]) {
   }
 
   QPointer<vk::MainWindow> window = frontEnd.OpenMainWindow();
+  if (demo) vk::MarkDemoWindow(window);
   vk::QuitApplicationOnTermination();
   application->exec();
   delete window.data();  // runs the window's destruction hooks (the skin comes off)
@@ -55,6 +78,7 @@ int main(int argc, char* argv[]) {
   // reach the disk.
   frontEnd.CloseBrowser();
   application.reset();
+  demo.reset();  // the stand-ins end and the demo's folder goes
 
   // The window is gone; workers still running are not waited for.
   std::fflush(nullptr);

@@ -71,7 +71,10 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   windowPort_->Bind(window);
   logBox_->Bind(window);
   messages_->SetOwner(window);
-  ChooseAppDataFolder(*app_);
+  if (dataFolder_.empty())
+    ChooseAppDataFolder(*app_);
+  else
+    app_->SetDataFolder(dataFolder_);
   browser_->Attach(window, browserStorage_.isEmpty() ? QString::fromStdString(app_->DataFolder() + "/browser")
                                                     : browserStorage_);
 

@@ -32,6 +32,9 @@ class QtFrontEnd {
   // Creates and shows the main window, wires its events and starts the loader.
   MainWindow* OpenMainWindow();
 
+  // The data folder; the default is chosen by ChooseAppDataFolder (beside the
+  // program or the user's). The demo gives its own. Set before OpenMainWindow.
+  void SetDataFolder(std::string folder) { dataFolder_ = std::move(folder); }
   // Where the browser keeps its profile; the default is the data folder's
   // "browser". Tests give a folder of their own. Set before OpenMainWindow.
   void SetBrowserStorage(const QString& folder) { browserStorage_ = folder; }
@@ -48,6 +51,7 @@ class QtFrontEnd {
   QtLogBox* logBox_;
   QtMessageBox* messages_;
   std::unique_ptr<BrowserSession> browser_;
+  std::string dataFolder_;
   QString browserStorage_;
   std::string settingsPath_;
 };
