@@ -28,12 +28,9 @@
 
 using namespace vk;
 using vk::test::Named;
+using vk::test::PlateBack;
 
 namespace {
-
-QColor PlateBack(QTreeView* view, int row) {
-  return view->model()->index(row, kPlateNumberColumn).data(Qt::BackgroundRole).value<QBrush>().color();
-}
 
 }  // namespace
 

@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBrush>
 #include <QDir>
 #include <QStyleOptionViewItem>
 #include <QTest>
+
+#include "lists/list_layouts.h"
 
 
 namespace vk::test {
@@ -17,6 +20,10 @@ void Press(QMessageBox* box, const QString& label) {
     }
   }
   box->done(0);  // no such button: close it so the test can report the mismatch
+}
+
+QColor PlateBack(QTreeView* view, int row) {
+  return view->model()->index(row, kPlateNumberColumn).data(Qt::BackgroundRole).value<QBrush>().color();
 }
 
 void ClickCheckBox(QTreeView* view, int row) {

@@ -56,6 +56,9 @@ inline void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer) {
 // Presses the button of box whose text is label.
 void Press(QMessageBox* box, const QString& label);
 
+// The colour behind the plate number of a row of the plate list, as the view paints it.
+QColor PlateBack(QTreeView* view, int row);
+
 // Clicks the check box of a row the way a user does.
 void ClickCheckBox(QTreeView* view, int row);
 

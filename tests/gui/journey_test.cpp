@@ -30,6 +30,7 @@
 
 using namespace vk;
 using vk::test::Named;
+using vk::test::PlateBack;
 
 namespace {
 
@@ -49,10 +50,6 @@ std::vector<std::string> CandidatesWithoutFourFour(const std::string& segment) {
     plates.push_back(Gbk("粤") + segment[0] + std::string(digits, 3) + segment[4] + digits[3]);
   }
   return plates;
-}
-
-QColor PlateBack(QTreeView* view, int row) {
-  return view->model()->index(row, kPlateNumberColumn).data(Qt::BackgroundRole).value<QBrush>().color();
 }
 
 }  // namespace
