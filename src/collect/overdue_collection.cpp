@@ -7,21 +7,26 @@
 
 namespace vk {
 
+std::vector<std::string> OverduePagePlates(const JsonDocument& level, int count) {
+  std::vector<std::string> page(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) page[i] = level.GetText("content[" + IntToText(i) + "].hphm");
+  return page;
+}
+
 OverdueOutcome CollectOverduePlates(PortalQuery& query, OverdueList& list, const OverdueStore& store,
                                     const std::string& glbm, const std::string& hpzl, const CollectionLog& log) {
   log(Gbk("正获取逾期数据...."));
   int shownTotal = 0;
   std::vector<std::string> collected;
   PortalPageReader reader;
-  reader.levelPath = {"data"};
+  reader.levelPath = kOverduePageLevel;
   reader.total = [&](const JsonDocument& level) {
     if (shownTotal != 0) return;
     shownTotal = TextToInt(level.GetText("totalCount"));
     log(Gbk("当前共检索到") + IntToText(shownTotal) + Gbk("个数据,请等待获取完毕！"));
   };
   reader.rows = [&](const JsonDocument& level, int count) {
-    std::vector<std::string> page(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) page[i] = level.GetText("content[" + IntToText(i) + "].hphm");
+    const std::vector<std::string> page = OverduePagePlates(level, count);
     list.Append(page);  // check workers see them at once
     collected.insert(collected.end(), page.begin(), page.end());
   };

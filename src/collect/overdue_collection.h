@@ -4,12 +4,19 @@
 // list and, when the portal gave the whole list, into today's file.
 
 #include <string>
+#include <vector>
 
 #include "collect/overdue_list.h"
 #include "collect/overdue_store.h"
 #include "collect/portal_paging.h"
 
 namespace vk {
+
+// The object of an overdue page's answer that holds totalCount and content.
+inline const std::vector<std::string> kOverduePageLevel = {"data"};
+
+// The plates of one page: its first count "content" items' "hphm".
+std::vector<std::string> OverduePagePlates(const JsonDocument& level, int count);
 
 struct OverdueOutcome {
   CollectionEnd end = CollectionEnd::Failure;

@@ -18,15 +18,20 @@ std::string PostPortalForm(PortalQuery& query, const std::string& body) {
 CollectionEnd PagePortal(PortalQuery& query, const PortalPageReader& reader) {
   for (long long pageNumber = 1;; ++pageNumber) {
     const std::string answer = PostPortalForm(query, "page=" + IntToText(pageNumber) + query.querySuffix);
-    JsonDocument level;
-    if (!level.Parse(Utf8ToGbk(answer))) return CollectionEnd::Failure;
-    for (const std::string& member : reader.levelPath) level = level.GetObject(member);
-    if (reader.total) reader.total(level);
-    if (level.TypeOf("content") != kJsonArray) return CollectionEnd::Failure;
-    const int count = level.Count("content");
-    if (count == 0) return CollectionEnd::EmptyPage;
-    if (reader.rows) reader.rows(level, count);
+    if (const std::optional<CollectionEnd> end = ReadPortalPage(answer, reader)) return *end;
   }
+}
+
+std::optional<CollectionEnd> ReadPortalPage(std::string_view answer, const PortalPageReader& reader) {
+  JsonDocument level;
+  if (!level.Parse(Utf8ToGbk(answer))) return CollectionEnd::Failure;
+  for (const std::string& member : reader.levelPath) level = level.GetObject(member);
+  if (reader.total) reader.total(level);
+  if (level.TypeOf("content") != kJsonArray) return CollectionEnd::Failure;
+  const int count = level.Count("content");
+  if (count == 0) return CollectionEnd::EmptyPage;
+  if (reader.rows) reader.rows(level, count);
+  return std::nullopt;
 }
 
 std::string OverdueQuerySuffix(std::string_view glbm, std::string_view hpzl) {

@@ -4,6 +4,7 @@
 // and on the command line.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,10 @@ struct PortalPageReader {
 // collection. A page without a "content" array ends it too: asking on would
 // only repeat the same answer.
 CollectionEnd PagePortal(PortalQuery& query, const PortalPageReader& reader);
+
+// One page's answer (UTF-8 JSON text) through reader: the end it makes of
+// the collection, or nothing when its rows were read and the next page is due.
+std::optional<CollectionEnd> ReadPortalPage(std::string_view answer, const PortalPageReader& reader);
 
 // One POST of body to the portal with the query's cookies; the answer's
 // cookies are merged into them. Empty when no answer came.

@@ -8,12 +8,22 @@
 
 namespace vk {
 
+std::vector<ListRow> SegmentPageRows(const JsonDocument& level, int count) {
+  std::vector<ListRow> rows(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const std::string item = "content[" + IntToText(i) + "].";
+    rows[i].texts[kSegmentTextColumn] = level.GetText(item + "subhd");
+    rows[i].texts[kReleaseDateColumn] = level.GetText(item + "tfrq");
+  }
+  return rows;
+}
+
 CollectionEnd CollectSegments(PortalQuery& query, ListModel& segments, const CollectionLog& log) {
   segments.RemoveAllRows();
   int shownTotal = 0;
   std::size_t collected = 0;
   PortalPageReader reader;
-  reader.levelPath = {"data", "list"};
+  reader.levelPath = kSegmentPageLevel;
   reader.total = [&](const JsonDocument& level) {
     const int total = TextToInt(level.GetText("totalCount"));
     if (total == 0 || shownTotal != 0) return;
@@ -21,13 +31,7 @@ CollectionEnd CollectSegments(PortalQuery& query, ListModel& segments, const Col
     log(Gbk("当前共检索到") + IntToText(total) + Gbk("个数据,请等待获取完毕"));
   };
   reader.rows = [&](const JsonDocument& level, int count) {
-    std::vector<ListRow> rows(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      const std::string item = "content[" + IntToText(i) + "].";
-      rows[i].texts[kSegmentTextColumn] = level.GetText(item + "subhd");
-      rows[i].texts[kReleaseDateColumn] = level.GetText(item + "tfrq");
-    }
-    segments.AppendRows(std::move(rows));
+    segments.AppendRows(SegmentPageRows(level, count));
     collected += static_cast<std::size_t>(count);
   };
   const CollectionEnd end = PagePortal(query, reader);

@@ -3,10 +3,19 @@
 // the segment list: column 0 the segment text ("subhd"), column 1 its release
 // date ("tfrq"), in page order and within a page in the answer's order.
 
+#include <string>
+#include <vector>
+
 #include "collect/portal_paging.h"
 #include "lists/list_model.h"
 
 namespace vk {
+
+// The object of a segment page's answer that holds totalCount and content.
+inline const std::vector<std::string> kSegmentPageLevel = {"data", "list"};
+
+// The rows of one page: its first count "content" items' "subhd" and "tfrq".
+std::vector<ListRow> SegmentPageRows(const JsonDocument& level, int count);
 
 // Empties segments, appends every page's rows and logs the total (once, when
 // a page names one) and the end. A collection that ended on a failure says so

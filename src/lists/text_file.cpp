@@ -97,7 +97,9 @@ std::string TextFileToGbk(std::string_view bytes) {
 }
 
 std::vector<std::string> SplitFileLines(std::string_view text) {
-  std::vector<std::string> lines = SplitText(text, "\n");
+  // Byte by byte: a split that walks GBK characters would take a stray lead
+  // byte and the "\n" after it for one character and run two lines together.
+  std::vector<std::string> lines = SplitBytes(text, "\n");
   for (std::string& line : lines) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
   }

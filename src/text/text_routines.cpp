@@ -101,7 +101,12 @@ int FindText(std::string_view text, std::string_view mark, int startPosition, bo
   return found == kNotFound ? -1 : ToPosition(found);
 }
 
-std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
+namespace {
+
+// The pieces between the separators findNext(from) finds at or after from
+// (kNotFound when there is none), by the rules of SplitText.
+template <typename FindNext>
+std::vector<std::string> SplitPieces(std::string_view text, std::string_view separator, FindNext findNext) {
   std::vector<std::string> items;
   if (text.empty()) {
     return items;
@@ -111,15 +116,9 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
     return items;
   }
   std::size_t pieceStart = 0;
-  std::size_t cursor = 0;
-  for (;;) {
-    const std::size_t found = FindFrom(text, separator, cursor, pieceStart, false);
-    if (found == kNotFound) {
-      break;
-    }
+  for (std::size_t found = findNext(pieceStart); found != kNotFound; found = findNext(pieceStart)) {
     items.emplace_back(text.substr(pieceStart, found - pieceStart));
     pieceStart = found + separator.size();
-    cursor = found;
   }
   // The piece after the last separator counts only when it holds something,
   // so "8,68," gives two items, not three.
@@ -127,6 +126,31 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
     items.emplace_back(text.substr(pieceStart));
   }
   return items;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
+  // Each search resumes at the character start of the previous separator.
+  std::size_t cursor = 0;
+  return SplitPieces(text, separator, [&](std::size_t from) {
+    const std::size_t found = FindFrom(text, separator, cursor, from, false);
+    if (found != kNotFound) cursor = found;
+    return found;
+  });
+}
+
+std::vector<std::string> SplitBytes(std::string_view text, std::string_view separator) {
+  return SplitPieces(text, separator, [&](std::size_t from) { return text.find(separator, from); });
+}
+
+std::string JoinText(const std::vector<std::string>& pieces, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += pieces[i];
+  }
+  return joined;
 }
 
 std::string TrimText(std::string_view text) {

@@ -23,6 +23,15 @@ int FindText(std::string_view text, std::string_view mark, int startPosition = 1
 // single empty piece after a final separator; an empty text gives no pieces.
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
 
+// SplitText's pieces, with the separator found at any byte rather than only
+// where a character starts. For separators no GBK or UTF-8 character holds
+// ("\n", ";"): a stray lead byte before one (a cut text, a text in another
+// encoding) would otherwise take it into a character and join two pieces.
+std::vector<std::string> SplitBytes(std::string_view text, std::string_view separator);
+
+// The pieces with separator between each two.
+std::string JoinText(const std::vector<std::string>& pieces, std::string_view separator);
+
 // Removes half-width (" ") and full-width (GBK A1 A1) spaces at both ends.
 std::string TrimText(std::string_view text);
 

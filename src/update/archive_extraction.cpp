@@ -72,8 +72,9 @@ bool WriteEntry(unzFile zip, const std::string& path, bool executable, std::uint
 bool IsSafeEntryName(std::string_view name) {
   if (name.empty() || name.starts_with('/')) return false;
   // A backslash is a separator elsewhere, a colon makes a drive letter or a
-  // stream name: neither belongs in a release.
-  if (name.find_first_of("\\:") != std::string_view::npos) return false;
+  // stream name: neither belongs in a release. A NUL ends the name where the
+  // system reads it, so "..\0x" would be the parent folder.
+  if (name.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) return false;
   std::size_t start = 0;
   while (start <= name.size()) {
     const std::size_t end = std::min(name.find('/', start), name.size());

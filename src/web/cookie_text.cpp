@@ -17,21 +17,13 @@ std::string WithoutSpaces(std::string_view text) {
   return result;
 }
 
-std::string JoinItems(const std::vector<std::string>& items, std::string_view separator) {
-  std::string joined;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) joined += separator;
-    joined += items[i];
-  }
-  return joined;
-}
-
 }  // namespace
 
-std::string CookieItemName(std::string_view item) {
-  if (FindText(item, "=") < 0) return TrimText(item);
-  return TrimText(TextBefore(item, "="));
-}
+// Cookie texts are split at ";" and an item's name ends at "=", byte by byte
+// (SplitBytes): a value in UTF-8 or cut short may end in a byte that a GBK
+// walk would pair with the separator after it, running two cookies together.
+
+std::string CookieItemName(std::string_view item) { return TrimText(item.substr(0, item.find('='))); }
 
 std::string MergeCookies(std::string& oldText, std::string& newText) {
   std::vector<std::string> list;
@@ -42,15 +34,15 @@ std::string MergeCookies(std::string& oldText, std::string& newText) {
   };
   // An empty piece (from ";;") is no cookie; keeping it would put "; ;" into
   // a text that must hold no space.
-  for (const std::string& item : SplitText(WithoutSpaces(newText), ";")) {
+  for (const std::string& item : SplitBytes(WithoutSpaces(newText), ";")) {
     if (!item.empty()) append(item);
   }
-  for (const std::string& item : SplitText(WithoutSpaces(oldText), ";")) {
+  for (const std::string& item : SplitBytes(WithoutSpaces(oldText), ";")) {
     if (item.empty()) continue;
     if (std::find(names.begin(), names.end(), CookieItemName(item)) == names.end()) append(item);
   }
   std::erase_if(list, [](const std::string& item) { return item.ends_with("=deleted"); });
-  std::string merged = RemoveDuplicateItems(JoinItems(list, "; "), "; ");
+  std::string merged = RemoveDuplicateItems(JoinText(list, "; "), "; ");
   oldText = merged;
   newText = merged;
   return merged;
@@ -80,19 +72,21 @@ std::string SendableCookies(std::string_view cookieText) {
 
 std::string RemoveDuplicateItems(std::string_view text, std::string_view separator) {
   std::vector<std::string> kept;
-  for (std::string& item : SplitText(text, separator)) {
+  for (std::string& item : SplitBytes(text, separator)) {
     if (std::find(kept.begin(), kept.end(), item) == kept.end()) kept.push_back(std::move(item));
   }
-  return JoinItems(kept, separator);
+  return JoinText(kept, separator);
 }
 
 std::string CookieValue(std::string_view cookieText, std::string_view name, bool valueOnly) {
   std::string text = TrimText(cookieText);
   if (!text.ends_with(';')) text.push_back(';');
   const std::string wanted = LowerAsciiGbk(name);
-  for (const std::string& piece : SplitText(text, ";")) {
+  for (const std::string& piece : SplitBytes(text, ";")) {
     const std::string item = TrimText(piece);
-    if (LowerAsciiGbk(TextBefore(item, "=")) != wanted) continue;
+    const std::size_t equals = item.find('=');
+    const std::string_view itemName = equals == std::string::npos ? std::string_view() : std::string_view(item).substr(0, equals);
+    if (LowerAsciiGbk(itemName) != wanted) continue;
     const std::string value = FindText(item, ":") > 0 ? TextBetween(item, "=", ":") : TextAfterLast(item, "=");
     if (valueOnly || value.empty()) return value;
     return std::string(name) + "=" + value;

@@ -1,5 +1,6 @@
 // Cookie texts: items "name=value" separated by ";" (with or without spaces),
-// GBK like every text of the program.
+// GBK like every text of the program. The ";" between items and the "=" after
+// a name are found byte by byte, whatever bytes a value holds.
 //
 // The merged form that MergeCookies produces has no space anywhere, items
 // joined by "; ", nothing after the last item and no two identical items.
@@ -31,8 +32,8 @@ bool IsSendableCookieItem(std::string_view item);
 // pieces kept stay exactly as they were, separators included.
 std::string SendableCookies(std::string_view cookieText);
 
-// Splits at separator, keeps each exact item the first time it appears, and
-// joins the kept items with separator.
+// Splits at separator (byte by byte, see SplitBytes), keeps each exact item
+// the first time it appears, and joins the kept items with separator.
 std::string RemoveDuplicateItems(std::string_view text, std::string_view separator);
 
 // "name=value" of the first item whose name matches name (ASCII case

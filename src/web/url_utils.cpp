@@ -1,5 +1,7 @@
 #include "web/url_utils.h"
 
+#include <algorithm>
+
 #include "text/encoding.h"
 #include "text/text_routines.h"
 
@@ -44,22 +46,27 @@ std::string UrlHost(std::string_view url, bool keepPort) {
   } else if (FindText(u, kHttp) < 0) {
     u.insert(0, kHttp);
   }
-  std::string host = TextBetween(u, mark, "/");
-  if (!keepPort && FindText(host, ":") > 0) host = TextBefore(host, ":");
+  // The host ends at the first "/" byte and its name at the first ":" byte:
+  // searched for as characters, a stray lead byte before either would take
+  // it in and the host would run on into the path.
+  const std::size_t hostStart = static_cast<std::size_t>(FindText(u, mark)) - 1 + mark.size();
+  std::string host = u.substr(hostStart, u.find('/', hostStart) - hostStart);
+  if (!keepPort) host.erase(std::min(host.find(':'), host.size()));
   return host;
 }
 
 int UrlPort(std::string_view url) {
   const std::string host = UrlHost(url, true);
-  if (FindText(host, ":") > 0) return TextToInt(TextAfterLast(host, ":"));
+  if (const std::size_t colon = host.rfind(':'); colon != std::string::npos) return TextToInt(host.substr(colon + 1));
   return LowerAsciiGbk(url).starts_with("https") ? 443 : 80;
 }
 
 std::string UrlPath(std::string_view url) {
   const int hostAt = FindText(url, UrlHost(url), 1, true);
-  const int slashAt = FindText(url, "/", hostAt, true);
-  if (slashAt < 0) return "/";
-  return std::string(url.substr(static_cast<std::size_t>(slashAt) - 1));
+  // The first "/" byte from the host on, as UrlHost ends the host there.
+  const std::size_t slash = url.find('/', hostAt < 1 ? 0 : static_cast<std::size_t>(hostAt) - 1);
+  if (slash == std::string_view::npos) return "/";
+  return std::string(url.substr(slash));
 }
 
 }  // namespace vk

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"GbkThatPassesAsUtf8StaysGbk", Gbk("豫A12345\r\n"), {"豫A12345"}},
         ImportCase{"SpacesAroundGoSpacesInsideStay", Gbk(" 粤B 1　\r\n　A2 \r\n"), {"粤B 1", "A2"}},
         ImportCase{"TabsAreNotSpaces", "\tA1\r\n", {"\tA1"}},
+        // 0x81 would begin a GBK character; the line still ends at the "\n" after it.
+        ImportCase{"StrayLeadByteBeforeTheLineEnd", "A1\x81\r\nB2\x81\nC3\n", {"A1\uFFFD", "B2\uFFFD", "C3"}},
         ImportCase{"EmptyFile", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

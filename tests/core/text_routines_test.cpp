@@ -93,6 +93,17 @@ TEST(TextRoutines, SplitTextKeepsInnerEmptyPiecesButNotATrailingOne) {
   }
 }
 
+TEST(TextRoutines, SplitBytesFindsTheSeparatorWhereverItsBytesStand) {
+  // SplitText takes 81 0A for one character; SplitBytes still ends the piece at 0A.
+  EXPECT_EQ(vk::SplitText("a\x81\nb\n", "\n"), (Items{"a\x81\nb"}));
+  EXPECT_EQ(vk::SplitBytes("a\x81\nb\n", "\n"), (Items{"a\x81", "b"}));
+  // Otherwise the same pieces: inner empty ones stay, a trailing one goes.
+  EXPECT_EQ(vk::SplitBytes("8,,69,", ","), (Items{"8", "", "69"}));
+  EXPECT_EQ(vk::SplitBytes("a||b", "||"), (Items{"a", "b"}));
+  EXPECT_EQ(vk::SplitBytes("abc", ""), (Items{"abc"}));
+  EXPECT_EQ(vk::SplitBytes("", ","), Items{});
+}
+
 TEST(TextRoutines, TrimTextRemovesOnlyHalfAndFullWidthSpaces) {
   struct Case {
     const char* what;

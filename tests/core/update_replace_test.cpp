@@ -37,12 +37,14 @@ bool IsExecutable(const std::string& path) {
 
 TEST(UpdateExtraction, EntryNamesThatLeaveTheFolderAreUnsafe) {
   const struct {
-    const char* name;
+    std::string_view name;
     bool safe;
   } cases[] = {
       {"velkarin", true},       {"lib/plugin.so", true}, {"a..b", true},        {"docs/", true},
       {"../x", false},          {"a/../../x", false},    {"a/..", false},       {"/etc/passwd", false},
       {"C:/x", false},          {"C:x", false},          {"a\\..\\x", false},   {"", false},
+      // The system reads a name up to its first NUL: "..\0x" is "..".
+      {std::string_view("..\0x", 4), false}, {std::string_view("a/..\0/b", 7), false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
 }

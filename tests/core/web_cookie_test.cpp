@@ -29,6 +29,9 @@ TEST(MergeCookies, MergesAsTheBrowserWould) {
       {"a=1;;b=2", ";;", "a=1; b=2", "empty items are no cookies"},
       {"A=1", "a=2", "a=2; A=1", "names are compared exactly"},
       {"flag", "flag=1", "flag=1", "an item without = is named by itself"},
+      // The UTF-8 bytes of 值 (E5 80 BC) read as GBK pair the last one with the ";" after it.
+      {"a=值;b=1", "b=2", "b=2; a=值", "a value that is no GBK text still ends at its \";\""},
+      {"a=\x81; b=1", "a\x81=2", "a\x81=2; a=\x81; b=1", "a stray lead byte hides neither \";\" nor \"=\""},
   };
   for (const Case& c : cases) {
     std::string oldText = c.oldText, newText = c.newText;
@@ -50,6 +53,7 @@ TEST(RemoveDuplicateItems, KeepsTheFirstOfEachExactItem) {
   EXPECT_EQ(RemoveDuplicateItems("a=1; b=2; a=1; c=3; b=2", "; "), "a=1; b=2; c=3");
   EXPECT_EQ(RemoveDuplicateItems("x,y,x,,", ","), "x,y,");
   EXPECT_EQ(RemoveDuplicateItems("", "; "), "");
+  EXPECT_EQ(RemoveDuplicateItems("a=\x81; a=\x81; b", "; "), "a=\x81; b");
 }
 
 TEST(CookieValue, FindsANameIgnoringCase) {
@@ -57,6 +61,7 @@ TEST(CookieValue, FindsANameIgnoringCase) {
   EXPECT_EQ(CookieValue("a=1; JSESSIONID=ABC", "JSESSIONID", true), "ABC");
   EXPECT_EQ(CookieValue("a=1", "b"), "");
   EXPECT_EQ(CookieValue(" a=1 ", "a"), "a=1");
+  EXPECT_EQ(CookieValue("a=\x81;b=2", "b", true), "2");
 }
 
 TEST(CookieValue, TakesTheTextAfterTheLastEqualsSignOrUpToAColon) {

@@ -62,6 +62,15 @@ TEST(UrlPath, FromTheFirstSlashAfterTheHost) {
   EXPECT_EQ(UrlPath("a.example/p#frag"), "/p#frag");
 }
 
+TEST(UrlParts, AStrayLeadByteDoesNotHideTheSlashOrColonAfterIt) {
+  // 0x81 would begin a GBK character, but "/" and ":" are never part of one.
+  EXPECT_EQ(UrlHost("http://a\x81/x/y"), "a\x81");
+  EXPECT_EQ(UrlHost("http://a\x81:81/x", true), "a\x81:81");
+  EXPECT_EQ(UrlHost("http://a\x81:81/x"), "a\x81");
+  EXPECT_EQ(UrlPort("http://a\x81:81/x"), 81);
+  EXPECT_EQ(UrlPath("http://a\x81/x/y"), "/x/y");
+}
+
 TEST(UrlParts, TheEdgeCaseOfAnHttpsUrlWithPortAndQuery) {
   const std::string url = "https://Portal.Example:8443/x?y=1";
   EXPECT_EQ(UrlHost(url), "portal.example");
