@@ -33,12 +33,20 @@ std::size_t LongestLine(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::vector<vk::ListRow> rows = vk::ImportedPlateRows(bytes);
+  const vk::PlateFileImport file = vk::ImportedPlateRows(bytes);
+  const std::vector<vk::ListRow>& rows = file.rows;
 
-  // One row per line, every plate trimmed, within one line, with the import's note.
+  // A file that is not text gives nothing; a text gives one row per line of a
+  // plate's length and counts the other lines; every plate trimmed, within
+  // one line, with the import's note.
+  FUZZ_CHECK(file.isText == vk::LooksLikeText(bytes));
+  if (!file.isText) {
+    FUZZ_CHECK(rows.empty() && file.skippedLines == 0);
+    return 0;
+  }
   const std::string gbk = vk::TextFileToGbk(bytes);
   FUZZ_CHECK(gbk.size() <= bytes.size());
-  FUZZ_CHECK(rows.size() == vk::SplitFileLines(gbk).size());
+  FUZZ_CHECK(rows.size() + file.skippedLines == vk::SplitFileLines(gbk).size());
   FUZZ_CHECK(rows.size() <= static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   const std::string note = vk::Gbk("由外部导入");
   const std::size_t longest = LongestLine(bytes);
@@ -46,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const vk::ListRow& row : rows) {
     const std::string& plate = row.texts[vk::kPlateNumberColumn];
     FUZZ_CHECK(plate.find('\n') == std::string::npos && plate.size() <= longest);
+    FUZZ_CHECK(plate.size() <= vk::kLongestPlateLine);
     FUZZ_CHECK(vk::TrimText(plate) == plate);
     FUZZ_CHECK(row.texts[vk::kNoteColumn] == note && row.texts[vk::kRowNumberColumn].empty() && !row.checked);
     total += plate.size();
@@ -56,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // plates come back unchanged.
   std::string exported;
   for (const vk::ListRow& row : rows) exported += row.texts[vk::kPlateNumberColumn] + "\r\n";
-  if (vk::TextFileToGbk(exported) == exported) {
-    const std::vector<vk::ListRow> again = vk::ImportedPlateRows(exported);
+  if (vk::TextFileToGbk(exported) == exported && vk::LooksLikeText(exported)) {
+    const std::vector<vk::ListRow> again = vk::ImportedPlateRows(exported).rows;
     FUZZ_CHECK(again.size() == rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
       FUZZ_CHECK(again[i].texts[vk::kPlateNumberColumn] == rows[i].texts[vk::kPlateNumberColumn]);
