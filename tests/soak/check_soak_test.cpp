@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <mutex>
@@ -51,18 +52,25 @@ struct Labels {
   }
 };
 
+// Notes a failed request of either run may have left on a row.
+const std::vector<std::string>& FailureNotes() {
+  static const std::vector<std::string> notes = {"", Gbk("Err.失败"), "stand-in: error", Gbk("请稍后再试")};
+  return notes;
+}
+
 struct Expected {
   int value;
   std::string note;
   Colour back;
+  bool earlierNote = false;  // "ok" and "已占用" leave the note as it was: empty or a failure's
 };
 
 // What the row of a plate must show after the service's last outcome for it.
 Expected ExpectedFor(const std::string& plateUtf8, const std::string& outcome) {
   if (outcome == "answered") {
-    if (plateUtf8.ends_with("7")) return {kTaken, "", kRed};
+    if (plateUtf8.ends_with("7")) return {kTaken, "", kRed, true};
     if (plateUtf8.ends_with("3")) return {kNoAnswer, Gbk("请稍后再试"), kGrey};
-    return {kAvailable, "", kGreen};
+    return {kAvailable, "", kGreen, true};
   }
   if (outcome == "error") return {kNoAnswer, "stand-in: error", kGrey};  // the stand-in's 500 page
   return {kNoAnswer, Gbk("Err.失败"), kGrey};                          // drop, garbage, hang: no answer
@@ -147,7 +155,10 @@ TEST(CheckSoak, PlatesUnderMixedFaultsWithAStopAndRestartEndAsTheServiceAnswered
     } else {
       expected = ExpectedFor(plate, last[plate]);
     }
-    if (row.value != expected.value || row.texts[kNoteColumn] != expected.note || back != expected.back) {
+    const std::string& note = row.texts[kNoteColumn];
+    const bool noteOk = expected.earlierNote ? std::ranges::find(FailureNotes(), note) != FailureNotes().end()
+                                             : note == expected.note;
+    if (row.value != expected.value || !noteOk || back != expected.back) {
       if (++wrong <= 10)
         ADD_FAILURE() << plate << " after " << last[plate] << ": value " << row.value << " note "
                       << GbkToUtf8(row.texts[kNoteColumn]) << " colour " << back;
