@@ -10,3 +10,4 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
   ctest --preset release --output-on-failure
 # Every fuzz target once over its seed corpus (the inputs that once broke one among them).
 scripts/fuzz.sh --corpus
+scripts/sanitizer_tests.sh

@@ -177,16 +177,17 @@ nlohmann::ordered_json OverdueAnswer(const PortalState& state, std::map<std::str
 
 using Answer = nlohmann::ordered_json (*)(const PortalState&, std::map<std::string, std::string>&, int);
 
-// One of the JSON endpoints: recorded, then a sign-in page without a
+// One of the JSON endpoints: recorded, then the fault --fault-mix draws, a sign-in page without a
 // session, the error page for --portal-fail-page, a JSON answer without data
 // for --portal-busy-page, else the page asked for.
 // Every answer moves the cookie "pageMark"; the first page deletes "route".
 void AddEndpoint(StandIn& standIn, const std::shared_ptr<PortalState>& state, const std::string& path, Answer answer) {
-  standIn.Post(path, [state, answer](const httplib::Request& req, httplib::Response& res) {
+  standIn.Post(path, [&standIn, state, answer](const httplib::Request& req, httplib::Response& res) {
     {
       std::lock_guard lock(state->mutex);
       if (state->recorded.size() < kMaxRecorded) state->recorded.push_back(StandIn::RawRequest());
     }
+    if (standIn.ServeMixedFault(req.body, req, res)) return;
     if (!SignedIn(*state, req)) {
       res.set_content(SignInPage("<p class=\"error\">登录已失效，请重新登录</p>\n"), kHtml);
       return;

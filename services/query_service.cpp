@@ -11,8 +11,6 @@ namespace {
 
 constexpr const char* kQueryPath = "/query";
 
-enum class PlateFault { None, Hang, Drop, Garbage, Error };
-
 // "KEY=VALUE" options, split at the first "=".
 std::map<std::string, std::string> Pairs(const std::vector<std::string>& texts) {
   std::map<std::string, std::string> pairs;
@@ -23,17 +21,10 @@ std::map<std::string, std::string> Pairs(const std::vector<std::string>& texts) 
   return pairs;
 }
 
-PlateFault FaultNamed(const std::string& name) {
-  static const std::map<std::string, PlateFault> kinds = {
-      {"hang", PlateFault::Hang}, {"drop", PlateFault::Drop}, {"garbage", PlateFault::Garbage}, {"error", PlateFault::Error}};
-  auto it = kinds.find(name);
-  return it == kinds.end() ? PlateFault::None : it->second;
-}
-
 struct QueryRules {
   std::map<std::string, std::string> answers;   // plate (UTF-8) → answer (UTF-8)
   std::map<std::string, std::string> endings;   // ending (UTF-8) → answer (UTF-8)
-  std::map<std::string, PlateFault> faults;     // plate (UTF-8) → fault
+  std::map<std::string, Fault> faults;          // plate (UTF-8) → fault
   std::string fallback = "ok";
   std::string token;  // when set, another token is answered with kBadToken
   bool checkToken = false;
@@ -72,7 +63,8 @@ void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
   auto rules = std::make_shared<QueryRules>();
   rules->answers = Pairs(options.All("query-answer"));
   rules->endings = Pairs(options.All("query-ending"));
-  for (const auto& [plate, kind] : Pairs(options.All("query-fault"))) rules->faults[plate] = FaultNamed(kind);
+  for (const auto& [plate, kind] : Pairs(options.All("query-fault")))
+    if (Fault fault; FaultNamed(kind, fault)) rules->faults[plate] = fault;
   rules->fallback = options.Text("query-default", "ok");
   rules->checkToken = options.Has("query-token");
   rules->token = options.Text("query-token");
@@ -83,25 +75,10 @@ void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
     const std::string plate = req.get_param_value("hphm");
     received->Keep(plate, StandIn::RawRequest());
     if (auto it = rules->faults.find(plate); it != rules->faults.end()) {
-      switch (it->second) {
-        case PlateFault::Hang:
-          standIn.Hang();
-          res.status = 504;
-          return;
-        case PlateFault::Drop:
-          StandIn::CloseConnection();
-          return;
-        case PlateFault::Garbage:
-          StandIn::CloseConnection(StandIn::GarbageBytes());
-          return;
-        case PlateFault::Error:
-          res.status = 500;
-          res.set_content("<html><body>500 Internal Server Error</body></html>", "text/html");
-          return;
-        case PlateFault::None:
-          break;
-      }
+      standIn.ServeFault(it->second, res);
+      return;
     }
+    if (standIn.ServeMixedFault(plate, req, res)) return;
     const bool tokenOk = !rules->checkToken || req.get_param_value("Token") == rules->token;
     res.set_content(Utf8ToGbk(tokenOk ? rules->AnswerUtf8(plate) : "Token错误"), "text/html; charset=GBK");
   });
@@ -128,7 +105,7 @@ ServiceModule QueryServiceModule() {
           {"query-default", "TEXT", "answer of POST /query for plates without a rule (UTF-8, served in GBK; default ok)"},
           {"query-answer", "PLATE=TEXT", "answer TEXT for PLATE (both UTF-8), e.g. 粤B12345=已占用", true},
           {"query-ending", "END=TEXT", "answer TEXT for plates ending in END, e.g. 8=已占用", true},
-          {"query-fault", "PLATE=KIND", "answer PLATE with a fault: hang, drop, garbage or error", true},
+          {"query-fault", "PLATE=KIND", "answer PLATE with a fault: hang, drop, garbage, error (a 500 page) or another kind of --fault", true},
           {"query-token", "TOKEN", "accept only this token; others get the answer Token错误"},
       },
       AddRoutes,

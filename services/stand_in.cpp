@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <charconv>
 #include <cstdio>
 #include <thread>
 
@@ -149,21 +150,58 @@ bool IsLoopback(const std::string& host) {
   return host == "localhost" || host == "::1" || host.starts_with("127.");
 }
 
+const std::vector<std::pair<std::string, Fault>>& FaultNames() {
+  static const std::vector<std::pair<std::string, Fault>> names = {
+      {"hang", Fault::Hang}, {"cut", Fault::Cut},   {"empty", Fault::Empty},     {"error", Fault::Error},
+      {"drip", Fault::Drip}, {"drop", Fault::Drop}, {"garbage", Fault::Garbage}, {"answered", Fault::None}};
+  return names;
+}
+
+std::string NameOf(Fault fault) {
+  for (const auto& [name, f] : FaultNames())
+    if (f == fault) return name;
+  return {};
+}
+
+// "PATH=KIND", split at the last "=".
 bool ParseFault(const std::string& text, std::string& path, Fault& fault) {
   const std::size_t eq = text.rfind('=');
   if (eq == std::string::npos || eq == 0) return false;
   path = text.substr(0, eq);
-  const std::string kind = text.substr(eq + 1);
-  static const std::map<std::string, Fault> kinds = {
-      {"hang", Fault::Hang},   {"cut", Fault::Cut},   {"empty", Fault::Empty}, {"error", Fault::Error},
-      {"drip", Fault::Drip},   {"drop", Fault::Drop}, {"garbage", Fault::Garbage}};
-  auto it = kinds.find(kind);
-  if (it == kinds.end()) return false;
-  fault = it->second;
-  return true;
+  return FaultNamed(text.substr(eq + 1), fault);
+}
+
+// "KIND=PERCENT,KIND=PERCENT,..." with shares adding up to at most 100.
+bool ParseFaultMix(const std::string& text, std::vector<std::pair<Fault, int>>& mix) {
+  int total = 0;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    const std::string item = text.substr(at, end - at);
+    const std::size_t eq = item.find('=');
+    Fault fault;
+    if (eq == std::string::npos || !FaultNamed(item.substr(0, eq), fault)) return false;
+    const std::string share = item.substr(eq + 1);
+    int percent = -1;
+    auto [ptr, ec] = std::from_chars(share.data(), share.data() + share.size(), percent);
+    if (ec != std::errc() || ptr != share.data() + share.size() || percent < 0) return false;
+    total += percent;
+    mix.emplace_back(fault, percent);
+    at = end + 1;
+  }
+  return !mix.empty() && total <= 100;
 }
 
 }  // namespace
+
+bool FaultNamed(const std::string& kind, Fault& fault) {
+  for (const auto& [name, f] : FaultNames())
+    if (name == kind && f != Fault::None) {
+      fault = f;
+      return true;
+    }
+  return false;
+}
 
 std::vector<OptionSpec> CommonOptions() {
   return {
@@ -173,6 +211,10 @@ std::vector<OptionSpec> CommonOptions() {
       {"tls-key", "FILE", "PEM private key of --tls-cert"},
       {"latency-ms", "N", "wait this long before every answer", false, true, 0, 600000},
       {"fault", "PATH=KIND", "answer PATH (or * for every path) with a fault: hang, cut, empty, error, drip, drop or garbage", true},
+      {"fault-mix", "KIND=PERCENT,...",
+       "the services' data routes (POST /query, the portal's lists) answer that share of requests with each fault, "
+       "drawn per request, e.g. drop=10,hang=5,garbage=3,error=2; GET /stand-in/outcomes lists what each got"},
+      {"fault-seed", "N", "seed of --fault-mix (default 1)", false, true, 0, 1LL << 62},
       {"hang-seconds", "N", "longest a hanging or dripping answer holds its client (default 120)", false, true, 1, 86400},
       {"stop-on-stdin-eof", "", "stop when standard input closes (for a parent process that may die)"},
       {"help", "", "show this text"},
@@ -197,6 +239,11 @@ StandIn::StandIn(const ServiceOptions& options) : options_(options) {
     }
     faults_[path] = fault;
   }
+  if (options.Has("fault-mix") && !ParseFaultMix(options.Text("fault-mix"), faultMix_)) {
+    error_ = "bad --fault-mix " + options.Text("fault-mix") + " (KIND=PERCENT,... adding up to at most 100)";
+    return;
+  }
+  mixRandom_.seed(static_cast<std::uint64_t>(options.Number("fault-seed", 1)));
   const std::string cert = options.Text("tls-cert"), key = options.Text("tls-key");
   if (cert.empty() != key.empty()) {
     error_ = "--tls-cert and --tls-key go together";
@@ -220,6 +267,11 @@ StandIn::StandIn(const ServiceOptions& options) : options_(options) {
   // An answer goes out as two writes (head, body); with Nagle's rule the body
   // would wait for the client's delayed acknowledgement, some 40 ms a request.
   server_->set_tcp_nodelay(true);
+  // What --fault-mix did to each request of the data routes, in order.
+  Get("/stand-in/outcomes", [this](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard lock(mixMutex_);
+    res.set_content(outcomes_, "text/plain; charset=UTF-8");
+  });
 }
 
 StandIn::~StandIn() = default;
@@ -269,46 +321,73 @@ StandIn::Handler StandIn::Wrap(Handler handler) const {
       ~InFlight() { --s.inFlight_; }
     } inFlight(*this);
     if (latency_.count() > 0) std::this_thread::sleep_for(latency_);
-    switch (FaultFor(req.path)) {
-      case Fault::None:
-        handler(req, res);
-        return;
-      case Fault::Hang:
-        Hang();
-        res.status = 504;
-        res.set_content("stand-in: hung", "text/plain");
-        return;
-      case Fault::Cut:
-        res.set_content_provider(
-            1000, "text/plain", [](std::size_t, std::size_t, httplib::DataSink& sink) {
-              sink.write("cut short", 9);
-              return false;  // ends the connection with the body unfinished
-            });
-        return;
-      case Fault::Empty:
-        res.status = 200;
-        res.set_content("", "text/plain");
-        return;
-      case Fault::Error:
-        res.status = 500;
-        res.set_content("stand-in: error", "text/plain");
-        return;
-      case Fault::Drip:
-        // Data keeps coming, a byte a second, for --hang-seconds: a client
-        // without a limit on the whole request waits all that time.
-        res.set_content_provider(static_cast<std::size_t>(hangLimit_.count()), "text/plain",
-                                 [this](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                   return Pause(std::chrono::seconds(1)) && sink.write(".", 1);
-                                 });
-        return;
-      case Fault::Drop:
-        CloseConnection();
-        return;
-      case Fault::Garbage:
-        CloseConnection(GarbageBytes());
-        return;
-    }
+    const Fault fault = FaultFor(req.path);
+    if (fault == Fault::None) handler(req, res);
+    else ServeFault(fault, res);
   };
+}
+
+void StandIn::ServeFault(Fault fault, httplib::Response& res) const {
+  switch (fault) {
+    case Fault::None:
+      return;
+    case Fault::Hang:
+      Hang();
+      res.status = 504;
+      res.set_content("stand-in: hung", "text/plain");
+      return;
+    case Fault::Cut:
+      res.set_content_provider(
+          1000, "text/plain", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+            sink.write("cut short", 9);
+            return false;  // ends the connection with the body unfinished
+          });
+      return;
+    case Fault::Empty:
+      res.status = 200;
+      res.set_content("", "text/plain");
+      return;
+    case Fault::Error:
+      res.status = 500;
+      res.set_content("stand-in: error", "text/plain");
+      return;
+    case Fault::Drip:
+      // Data keeps coming, a byte a second, for --hang-seconds: a client
+      // without a limit on the whole request waits all that time.
+      res.set_content_provider(static_cast<std::size_t>(hangLimit_.count()), "text/plain",
+                               [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                 return Pause(std::chrono::seconds(1)) && sink.write(".", 1);
+                               });
+      return;
+    case Fault::Drop:
+      CloseConnection();
+      return;
+    case Fault::Garbage:
+      CloseConnection(GarbageBytes());
+      return;
+  }
+}
+
+Fault StandIn::DrawMixedFault() {
+  int draw = std::uniform_int_distribution<int>(0, 99)(mixRandom_);
+  for (const auto& [fault, percent] : faultMix_) {
+    if (draw < percent) return fault;
+    draw -= percent;
+  }
+  return Fault::None;
+}
+
+bool StandIn::ServeMixedFault(const std::string& key, const httplib::Request& req, httplib::Response& res) {
+  if (faultMix_.empty()) return false;
+  Fault fault;
+  {
+    std::lock_guard lock(mixMutex_);
+    fault = DrawMixedFault();
+    // Noted before the fault is served: a client that sees the outcome finds it listed.
+    outcomes_ += req.path + "\t" + key + "\t" + NameOf(fault) + "\n";
+  }
+  ServeFault(fault, res);
+  return fault != Fault::None;
 }
 
 void StandIn::Get(const std::string& pattern, Handler handler) { server_->Get(pattern, Wrap(std::move(handler))); }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,9 @@ enum class Fault {
   Drop,     // closes the connection without a word (plain HTTP only)
   Garbage,  // writes bytes that are no HTTP answer, then closes (plain HTTP only)
 };
+
+// The fault of a kind's name ("hang", "drop", ...); false for another name.
+bool FaultNamed(const std::string& kind, Fault& fault);
 
 // The options every stand-in understands (address, port, TLS, latency, faults).
 std::vector<OptionSpec> CommonOptions();
@@ -74,6 +79,15 @@ class StandIn {
   // --hang-seconds pass.
   void Hang() const;
 
+  // Answers res with the fault instead of the route's own answer.
+  void ServeFault(Fault fault, httplib::Response& res) const;
+
+  // For a service's data routes, under --fault-mix: draws this request's
+  // fault (seeded by --fault-seed), notes it with key (the plate, the form)
+  // for GET /stand-in/outcomes, and serves it. False when the request is to
+  // be answered as usual (noted as "answered").
+  bool ServeMixedFault(const std::string& key, const httplib::Request& req, httplib::Response& res);
+
   // From a handler: ends the connection being served at once, writing bytes
   // first (none for a plain drop). Plain HTTP only.
   static void CloseConnection(const std::string& bytesFirst = {});
@@ -92,6 +106,7 @@ class StandIn {
   // Waits for the given time; false when the server stops meanwhile.
   bool Pause(std::chrono::milliseconds time) const;
   Fault FaultFor(const std::string& path) const;
+  Fault DrawMixedFault();
 
   const ServiceOptions& options_;
   std::unique_ptr<httplib::Server> server_;
@@ -101,6 +116,11 @@ class StandIn {
   std::chrono::milliseconds latency_{0};
   std::chrono::seconds hangLimit_{0};
   std::map<std::string, Fault> faults_;
+  // --fault-mix: each kind with its share of requests in percent.
+  std::vector<std::pair<Fault, int>> faultMix_;
+  std::mutex mixMutex_;  // the generator and the outcomes
+  std::mt19937_64 mixRandom_;
+  std::string outcomes_;  // "path<TAB>key<TAB>outcome" lines, in the order drawn
   std::string error_;
   std::atomic<bool> finished_{false};
   mutable std::atomic<int> inFlight_{0};

@@ -78,27 +78,9 @@ TEST(ApplySettingsEdit, KeepsTrimmedGoodEntries) {
   EXPECT_EQ(result.portalHosts, DefaultSettings().portalHosts);
 }
 
-class RecordingSecretStore : public SecretStorePort {
- public:
-  explicit RecordingSecretStore(bool answers) : answers_(answers) {}
-  bool ReadSecret(const std::string& key, std::string& secret) override {
-    if (!answers_ || !secrets.contains(key)) return false;
-    secret = secrets[key];
-    return true;
-  }
-  bool WriteSecret(const std::string& key, const std::string& secret) override {
-    if (answers_) secrets[key] = secret;
-    return answers_;
-  }
-  std::map<std::string, std::string> secrets;
-
- private:
-  bool answers_;
-};
-
 TEST(SaveEditedSettings, TheTokenGoesToTheStoreAndNeverToTheFile) {
   test::FakeApp fake;
-  auto store = std::make_shared<RecordingSecretStore>(true);
+  auto store = std::make_shared<test::FakeSecretStore>(true);
   fake.app->SetSecretStore(store);
   SettingsEdit edit = EditOf(DefaultSettings());
   edit.queryServiceUrl = "http://127.0.0.1:8088/query";
@@ -121,7 +103,7 @@ TEST(SaveEditedSettings, TheTokenGoesToTheStoreAndNeverToTheFile) {
 
 TEST(SaveEditedSettings, WithoutAStoreTheTokenLivesForThisRunAndTheLogSaysSo) {
   test::FakeApp fake;
-  fake.app->SetSecretStore(std::make_shared<RecordingSecretStore>(false));
+  fake.app->SetSecretStore(std::make_shared<test::FakeSecretStore>(false));
   ASSERT_EQ(SaveEditedSettings(*fake.app, EditOf(DefaultSettings()), std::string("t0k"), ""), "");
   EXPECT_EQ(fake.app->QueryAccessToken(), "t0k");
   EXPECT_NE(fake.log->text.find(Gbk("凭据存储不可用：查询服务的访问令牌只保留到本次运行结束")), std::string::npos);

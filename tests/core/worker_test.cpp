@@ -28,12 +28,12 @@ struct EndingProbe {
   std::thread::id endedOn;
 
   std::function<void()> Steps() {
+    // Notified under the lock: the test may destroy the probe as soon as its
+    // wait returns, which must not be while the job's thread still notifies.
     return [this] {
-      {
-        std::lock_guard l(m);
-        ++endings;
-        endedOn = std::this_thread::get_id();
-      }
+      std::lock_guard l(m);
+      ++endings;
+      endedOn = std::this_thread::get_id();
       done.notify_all();
     };
   }

@@ -17,6 +17,7 @@
 #include "platform/log_port.h"
 #include "platform/main_window_port.h"
 #include "platform/message_box_port.h"
+#include "platform/secret_store_port.h"
 #include "platform/files_port.h"
 #include "platform/skin_port.h"
 #include "platform/system_port.h"
@@ -195,6 +196,26 @@ class FakeSkin : public SkinPort {
   bool AttachSkin() override { attached = true; return true; }
   void DetachSkin() override { attached = false; }
   bool attached = false;
+};
+
+// A credential store in memory; one that does not answer (answers false)
+// keeps nothing, like a desktop without a Secret Service.
+class FakeSecretStore : public SecretStorePort {
+ public:
+  explicit FakeSecretStore(bool answers = true) : answers_(answers) {}
+  bool ReadSecret(const std::string& key, std::string& secret) override {
+    if (!answers_ || !secrets.contains(key)) return false;
+    secret = secrets[key];
+    return true;
+  }
+  bool WriteSecret(const std::string& key, const std::string& secret) override {
+    if (answers_) secrets[key] = secret;
+    return answers_;
+  }
+  std::map<std::string, std::string> secrets;
+
+ private:
+  bool answers_;
 };
 
 // An App over fakes, with typed access to each fake.

@@ -120,7 +120,7 @@ TEST(CheckRunOverHttp, EveryAnswerAndFaultEndsInAFinalStateWithCountersThatAddUp
       {"粤B22222", kNoAnswer, Gbk("请稍后再试"), kGrey},
       {"粤B33333", kNoAnswer, Gbk("Err.失败"), kGrey},
       {"粤B44444", kNoAnswer, Gbk("Err.失败"), kGrey},
-      {"粤B55555", kNoAnswer, "<html><body>500 Internal Server Error</body></html>", kGrey},
+      {"粤B55555", kNoAnswer, "stand-in: error", kGrey},  // the stand-in's 500 page
       {"粤B66666", kNoAnswer, Gbk("Err.失败"), kGrey},
       {"粤B77777", kNoAnswer, "", kBlue},
       {"粤B12346", kNoAnswer, "OK", kGrey},

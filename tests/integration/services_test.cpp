@@ -63,12 +63,34 @@ TEST(StandInOptions, FaultsReplaceTheAnswersOfTheirPaths) {
   EXPECT_TRUE(headers.starts_with("HTTP/1.1 200")) << headers;
 }
 
+TEST(StandInOptions, AFaultMixDrawsPerRequestAndListsWhatEachRequestGot) {
+  // Half the queries get the 500 page, half their answer; the list says which.
+  ServiceProcess mixed({"--fault-mix", "error=50", "--fault-seed", "3"});
+  ASSERT_TRUE(mixed.Started()) << mixed.Output();
+  std::string expected;
+  int errors = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string plate = "B" + std::to_string(10000 + i);
+    const std::string answer = SendHttpRequest(mixed.BaseUrl() + "/query", {.method = kHttpPost, .body = "hphm=" + plate});
+    ASSERT_TRUE(answer == "ok" || answer == "stand-in: error") << answer;
+    errors += answer != "ok";
+    expected += "/query\t" + plate + "\t" + (answer == "ok" ? "answered" : "error") + "\n";
+  }
+  EXPECT_EQ(SendHttpRequest(mixed.BaseUrl() + "/stand-in/outcomes"), expected);
+  EXPECT_GT(errors, 5);
+  EXPECT_LT(errors, 35);
+  // Routes that are not data routes never get a fault of the mix.
+  EXPECT_EQ(SendHttpRequest(mixed.BaseUrl() + "/GetLine.php"), "3");
+}
+
 TEST(StandInOptions, RefusesBadOptionsAndAddressesOffThisMachine) {
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
            {"--no-such-option"},
            {"--port", "70000"},
            {"--latency-ms", "soon"},
            {"--fault", "/x=explode"},
+           {"--fault-mix", "drop=60,hang=50"},
+           {"--fault-mix", "drop"},
            {"--host", "0.0.0.0"},
            {"--host", "192.0.2.1"},
            {"--tls-cert", "only-a-cert.pem"}}) {
