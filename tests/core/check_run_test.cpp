@@ -271,7 +271,7 @@ TEST(CheckCommand, ARunGivesTheButtonsBackAndEndsWithItsNotice) {
   }
   EXPECT_EQ(test::ColumnTexts(app.Plates(), kNoteColumn), (std::vector<std::string>{Gbk("Err.失败"), ""}));
   EXPECT_EQ(PlateBack(app.Plates(), app.Plates().IdAt(1)), kBlue);
-  EXPECT_EQ(fake.log->text.find(Gbk("号牌列表是空的")), std::string::npos);
+  EXPECT_EQ(fake.log->LogText().find(Gbk("号牌列表是空的")), std::string::npos);
 }
 
 TEST(CheckCommand, AnEmptyListIsToldInTheLogAndTheRunStillEndsWithItsNotice) {
@@ -279,7 +279,7 @@ TEST(CheckCommand, AnEmptyListIsToldInTheLogAndTheRunStillEndsWithItsNotice) {
   StartCheckRun(fake.app);
   ASSERT_TRUE(fake.messages->WaitForMessages(1));
   EXPECT_EQ(fake.messages->shown[0].text, Gbk("查询结束！"));
-  EXPECT_NE(fake.log->text.find(Gbk("开始查询：号牌列表是空的")), std::string::npos) << GbkToUtf8(fake.log->text);
+  EXPECT_NE(fake.log->LogText().find(Gbk("开始查询：号牌列表是空的")), std::string::npos) << GbkToUtf8(fake.log->LogText());
 }
 
 TEST(CheckCommand, StopDisablesItsButtonAndStopsTheNewestRun) {

@@ -220,7 +220,7 @@ TEST(FilterCommand, RunsOnAWorkerAndEndsOnTheCheckPageWithItsNotice) {
 
   EXPECT_EQ(ColumnTexts(app.Plates(), kPlateNumberColumn), (std::vector<std::string>{Gbk("粤D126A9")}));
   EXPECT_EQ(watch.appendsWithButtonsEnabled, 0);
-  EXPECT_NE(fake.log->text.find(Gbk("筛选号牌：生成1个号牌")), std::string::npos) << GbkToUtf8(fake.log->text);
+  EXPECT_NE(fake.log->LogText().find(Gbk("筛选号牌：生成1个号牌")), std::string::npos) << GbkToUtf8(fake.log->LogText());
   std::lock_guard l(fake.window->m);
   EXPECT_FALSE(fake.window->buttonsDisabled[WindowButton::FilterPlates]);
   EXPECT_FALSE(fake.window->buttonsDisabled[WindowButton::CollectSegments]);
@@ -241,8 +241,8 @@ TEST(FilterCommand, NoTickedSegmentStillEndsWithTheNotice) {
   EXPECT_EQ(fake.messages->shown.at(0).text, Gbk("筛选完毕！"));
   EXPECT_EQ(fake.app->Plates().RowCount(), 0u);
   EXPECT_EQ(fake.window->currentPage, 2);
-  EXPECT_NE(fake.log->text.find(Gbk("筛选号牌：没有勾选的投放号段，未生成号牌")), std::string::npos)
-      << GbkToUtf8(fake.log->text);
+  EXPECT_NE(fake.log->LogText().find(Gbk("筛选号牌：没有勾选的投放号段，未生成号牌")), std::string::npos)
+      << GbkToUtf8(fake.log->LogText());
 }
 
 TEST(FilterCommand, DoesNotStartWhileACollectionHoldsTheSegmentList) {

@@ -134,8 +134,9 @@ TEST_F(PlateImport, AppendsOnAWorkerAfterTheRowsAlreadyThere) {
   EXPECT_EQ(std::vector<std::string>(numbers.begin() + 5, numbers.end()), (std::vector<std::string>{"6", "7"}));
   EXPECT_EQ(plates_.RowAt(6)->texts[kPlateNumberColumn], "A2");
   EXPECT_TRUE(fake_.messages->shown.empty());  // no dialog: the log tells the outcome
-  EXPECT_NE(fake_.log->text.find(Gbk("导入完成：新增2个号牌，来自>") + Utf8ToGbk(path)), std::string::npos)
-      << GbkToUtf8(fake_.log->text);
+  // The worker writes its log line after the rows are in.
+  EXPECT_TRUE(fake_.log->WaitForEnding(Gbk("导入完成：新增2个号牌，来自>") + Utf8ToGbk(path) + "\r\n"))
+      << GbkToUtf8(fake_.log->LogText());
 }
 
 TEST_F(PlateImport, SkippedLinesAreCountedInTheLog) {
