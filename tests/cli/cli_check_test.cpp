@@ -122,13 +122,10 @@ TEST_F(CliCheck, TheRealProgramTakesTheTokenFromItsEnvironment) {
   ASSERT_TRUE(WriteWholeFile(plates, "粤B12345\r\n粤B11111\r\n"));
   const std::string command = "VELKARIN_QUERY_TOKEN=from-env '" + std::string(VELKARIN_CLI) + "' check --service " +
                               service.BaseUrl() + "/query --account demo < '" + plates + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[256];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(out, "1\t粤B12345\t由外部导入\t可用\n2\t粤B11111\t由外部导入\t占用\n");
+  const ShellRun run = RunShell(command);
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "1\t粤B12345\t由外部导入\t可用\n2\t粤B11111\t由外部导入\t占用\n");
 }
 
 }  // namespace

@@ -195,13 +195,10 @@ TEST(CliCollect, SegmentsPipeIntoFilterBetweenRealProcesses) {
   const std::string command = cli + " segments --portal " + portal.BaseUrl() +
                               " --glbm 440300 --hpzl 02 --start 2026-11-01 --end 2026-11-30 --cookie-file '" +
                               session.cookieFile + "' 2>/dev/null | " + cli + " filter --region 广东-粤B --include ''";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0);
-  const std::vector<std::string> lines = Lines(output);
+  const ShellRun run = RunShell(command);
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> lines = Lines(run.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines[0].starts_with("1\t粤")) << lines[0];
   EXPECT_EQ(RequestCount(portal), 2);

@@ -145,13 +145,10 @@ TEST(CliProgram, FiltersWhatItIsPipedAndExitsWithZero) {
   const std::string segments = folder.File("segments.txt");
   ASSERT_TRUE(WriteWholeFile(segments, "D123A0 ~\t2019-05-23\n"));
   const std::string command = std::string("'") + VELKARIN_CLI + "' filter --include 69 < '" + segments + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[256];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(out, Rows({{"京D126A9", "2019-05-23"}}));
+  const ShellRun run = RunShell(command);
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Rows({{"京D126A9", "2019-05-23"}}));
 }
 
 TEST(CliProgram, AnOutputNobodyReadsIsAFailureNotADeathBySignal) {

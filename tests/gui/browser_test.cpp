@@ -46,6 +46,7 @@
 
 using namespace vk;
 using vk::test::Named;
+using vk::test::RunInPage;
 
 namespace {
 
@@ -174,14 +175,6 @@ class BrowserTest : public QObject {
     return finished.wait(20000) && finished.first().first().toBool();
   }
 
-  // Runs script in the page as the user's actions would, and waits for it.
-  void RunInPage(const QString& script) {
-    // Shared, so an answer that comes after the wait gave up has somewhere to go.
-    auto done = std::make_shared<bool>(false);
-    View()->page()->runJavaScript(script, [done](const QVariant&) { *done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(*done, 10000);
-  }
-
   void ServeRoutes() {
     httplib::Server& routes = portal_.Routes();
     routes.Get("/views/vehxhhdpub.html", [](const httplib::Request&, httplib::Response& response) {
@@ -243,8 +236,8 @@ class BrowserTest : public QObject {
     QCOMPARE(View()->title(), QString::fromUtf8("号段公布"));
 
     // The user picks a plate kind and an end date in the portal's own form.
-    RunInPage(QStringLiteral("document.getElementById('hpzl').selectedIndex = 1;"
-                             "document.getElementById('endTime').value = '2019-05-31';"));
+    RunInPage(View(), QStringLiteral("document.getElementById('hpzl').selectedIndex = 1;"
+                                     "document.getElementById('endTime').value = '2019-05-31';"));
 
     auto page = NewPage();
     QVERIFY(page->BindToWindow(TheApp().Browser().windows->BrowserControl()));

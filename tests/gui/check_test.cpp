@@ -30,10 +30,6 @@ using namespace vk;
 using vk::test::Named;
 using vk::test::PlateBack;
 
-namespace {
-
-}  // namespace
-
 class CheckTest : public QObject {
   Q_OBJECT
 
@@ -48,8 +44,7 @@ class CheckTest : public QObject {
     QVERIFY(testWindow_->Open());
     window_ = testWindow_->Window();
     app_ = &testWindow_->TheApp();
-    QTabBar* bar = window_->Tabs()->Bar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    vk::test::ShowPage(window_, 2);
   }
 
   void cleanup() { testWindow_.reset(); }

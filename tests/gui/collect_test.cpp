@@ -23,6 +23,7 @@
 
 using namespace vk;
 using vk::test::Named;
+using vk::test::RunInPage;
 
 class CollectTest : public QObject {
   Q_OBJECT
@@ -37,12 +38,6 @@ class CollectTest : public QObject {
   QWebEngineView* View() { return window_->Browser(); }
   std::string LogText() { return TheApp().LogBox().LogText(); }
   bool Logged(const char* utf8) { return LogText().find(Gbk(utf8)) != std::string::npos; }
-
-  void RunInPage(const QString& script) {
-    auto done = std::make_shared<bool>(false);
-    View()->page()->runJavaScript(script, [done](const QVariant&) { *done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(*done, 10000);
-  }
 
  private slots:
   void initTestCase() {
@@ -66,9 +61,9 @@ class CollectTest : public QObject {
     QVERIFY(finished.wait(20000));
     QTRY_VERIFY_WITH_TIMEOUT(View()->title().contains(QString::fromUtf8("用户登录")), 10000);
     finished.clear();
-    RunInPage(QStringLiteral("document.getElementById('username').value = 'demo';"
-                             "document.getElementById('password').value = 'demo';"
-                             "document.getElementById('loginForm').submit();"));
+    RunInPage(View(), QStringLiteral("document.getElementById('username').value = 'demo';"
+                                     "document.getElementById('password').value = 'demo';"
+                                     "document.getElementById('loginForm').submit();"));
     QTRY_VERIFY_WITH_TIMEOUT(View()->title().contains(QString::fromUtf8("投放号段")), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
     // The session cookie is HttpOnly: it reaches the logic through the profile's cookie store.

@@ -5,9 +5,12 @@
 #include <QBrush>
 #include <QDir>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTest>
+#include <QWebEnginePage>
 
 #include "lists/list_layouts.h"
+#include "platform/qt/tab_control.h"
 
 
 namespace vk::test {
@@ -20,6 +23,18 @@ void Press(QMessageBox* box, const QString& label) {
     }
   }
   box->done(0);  // no such button: close it so the test can report the mismatch
+}
+
+void ShowPage(MainWindow* window, int page) {
+  QTabBar* bar = window->Tabs()->Bar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+}
+
+void RunInPage(QWebEngineView* view, const QString& script) {
+  // Shared, so an answer that comes after the wait gave up has somewhere to go.
+  auto done = std::make_shared<bool>(false);
+  view->page()->runJavaScript(script, [done](const QVariant&) { *done = true; });
+  QTRY_VERIFY_WITH_TIMEOUT(*done, 10000);
 }
 
 QColor PlateBack(QTreeView* view, int row) {

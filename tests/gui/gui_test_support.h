@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QWebEngineView>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -55,6 +56,14 @@ inline void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer) {
 
 // Presses the button of box whose text is label.
 void Press(QMessageBox* box, const QString& label);
+
+// Clicks a page tab of the main window, as a user does (which also hides the
+// announcement).
+void ShowPage(MainWindow* window, int page);
+
+// Runs script in the browser's page as the user's actions would, and waits
+// for it (a failed wait fails the test).
+void RunInPage(QWebEngineView* view, const QString& script);
 
 // The colour behind the plate number of a row of the plate list, as the view paints it.
 QColor PlateBack(QTreeView* view, int row);

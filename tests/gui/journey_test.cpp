@@ -30,6 +30,8 @@
 
 using namespace vk;
 using vk::test::Named;
+using vk::test::RunInPage;
+using vk::test::ShowPage;
 using vk::test::PlateBack;
 
 namespace {
@@ -67,17 +69,6 @@ class JourneyTest : public QObject {
   App& TheApp() { return testWindow_.TheApp(); }
   QWebEngineView* View() { return window_->Browser(); }
   bool Logged(const char* utf8) { return TheApp().LogBox().LogText().find(Gbk(utf8)) != std::string::npos; }
-
-  void ShowPage(int page) {
-    QTabBar* bar = window_->Tabs()->Bar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
-  }
-
-  void RunInPage(const QString& script) {
-    auto done = std::make_shared<bool>(false);
-    View()->page()->runJavaScript(script, [done](const QVariant&) { *done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(*done, 10000);
-  }
 
   void Step(const char* name) {
     QCoreApplication::processEvents();
@@ -124,12 +115,12 @@ class JourneyTest : public QObject {
     QVERIFY(finished.wait(20000));
     QTRY_VERIFY_WITH_TIMEOUT(View()->title().contains(QString::fromUtf8("用户登录")), 10000);
     Step("journey_1_sign_in");
-    RunInPage(QStringLiteral("document.getElementById('username').value = 'demo';"
-                             "document.getElementById('password').value = 'demo';"
-                             "document.getElementById('loginForm').submit();"));
+    RunInPage(View(), QStringLiteral("document.getElementById('username').value = 'demo';"
+                                     "document.getElementById('password').value = 'demo';"
+                                     "document.getElementById('loginForm').submit();"));
     QTRY_VERIFY_WITH_TIMEOUT(View()->title().contains(QString::fromUtf8("投放号段")), 20000);
     // In the portal's form: the office 粤B; the dates stay as the page offers them.
-    RunInPage(QStringLiteral("document.getElementById('glbm').value = '440300';"));
+    RunInPage(View(), QStringLiteral("document.getElementById('glbm').value = '440300';"));
     Step("journey_2_release_page");
 
     // "采集号段" fills the segment list with the office's released segments.
@@ -143,7 +134,7 @@ class JourneyTest : public QObject {
       QVERIFY2(segment.size() == 15 && segment[0] == 'B' && segment.substr(6, 3) == " ~ ", segment.c_str());
       for (std::string& plate : CandidatesWithoutFourFour(segment)) expected.push_back(std::move(plate));
     }
-    ShowPage(1);
+    ShowPage(window_, 1);
     Step("journey_3_segments");
 
     // Tick every segment, keep plates without "44", "筛选号牌".
@@ -163,13 +154,13 @@ class JourneyTest : public QObject {
     Step("journey_4_plates");
 
     // "采集逾期" on the collection page: the office's overdue plates, and the day's file.
-    ShowPage(0);
+    ShowPage(window_, 0);
     QTest::mouseClick(window_->Button("按钮2"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(Logged("逾期获取完毕！请手动跳转筛选页面!"), 30000);
     QCOMPARE(TheApp().Overdue().Size(), std::size_t{kOverdue});
 
     // "开始查询": overdue plates blue (not asked), plates ending in 9 red, the rest green.
-    ShowPage(2);
+    ShowPage(window_, 2);
     vk::test::Notice ended;
     vk::test::ExpectNotice(ended);
     QTest::mouseClick(window_->Button("超级按钮_开始查询"), Qt::LeftButton);

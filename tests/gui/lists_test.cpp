@@ -35,6 +35,7 @@ using vk::test::ChooseFile;
 using vk::test::ClickCheckBox;
 using vk::test::ExpectNotice;
 using vk::test::Named;
+using vk::test::ShowPage;
 using vk::test::Notice;
 
 namespace {
@@ -85,12 +86,6 @@ class ListsTest : public QObject {
   QTreeView* segments_ = nullptr;
   QTreeView* plates_ = nullptr;
 
-  // Clicks a page tab, as a user does (which also hides the announcement).
-  void ShowPage(int page) {
-    QTabBar* bar = window_->Tabs()->Bar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
-  }
-
  private slots:
   void init() {
     testWindow_ = std::make_unique<vk::test::TestWindow>();
@@ -101,7 +96,7 @@ class ListsTest : public QObject {
     plates_ = window_->PlateList();
     // The filter reads the region box, which the loader fills.
     QTRY_COMPARE_WITH_TIMEOUT(window_->RegionBox()->count(), 53, 20000);
-    ShowPage(1);
+    ShowPage(window_, 1);
   }
 
   void cleanup() { testWindow_.reset(); }
@@ -158,7 +153,7 @@ class ListsTest : public QObject {
   }
 
   void plateMenuDeletesDeduplicatesAndClears() {
-    ShowPage(2);
+    ShowPage(window_, 2);
     QMenu* menu = window_->PlateMenu();
     QCOMPARE(menu->objectName(), QString::fromUtf8("菜单"));
     QStringList items;
@@ -192,7 +187,7 @@ class ListsTest : public QObject {
   }
 
   void importAndExportGoThroughTheFileDialog() {
-    ShowPage(2);
+    ShowPage(window_, 2);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString imported = folder.filePath(QString::fromUtf8("号牌.txt"));
@@ -263,7 +258,7 @@ class ListsTest : public QObject {
   }
 
   void workersFillAndColourTheListWhileTheWindowShowsIt() {
-    ShowPage(2);
+    ShowPage(window_, 2);
     ListModel& plates = app_->Plates();
     const int kRows = 20000;
     std::jthread worker([&plates] {  // joins even when a check below returns early
@@ -284,7 +279,7 @@ class ListsTest : public QObject {
   // Row numbers up to a million show in full, and a cell holding a line of
   // millions of characters shows only its start.
   void aMillionRowsShowTheirNumbersAndALongCellOnlyItsStart() {
-    ShowPage(2);
+    ShowPage(window_, 2);
     ListModel& plates = app_->Plates();
     const int kRows = 1'000'000;
     std::vector<ListRow> rows(kRows - 1, Plate("京A00000"));
@@ -311,7 +306,7 @@ class ListsTest : public QObject {
   }
 
   void screenshotOfColouredAndTickedRows() {
-    ShowPage(2);
+    ShowPage(window_, 2);
     ListModel& plates = app_->Plates();
     const RowId first = plates.AppendRows({Plate("粤B12345"), Plate("粤B12346"), Plate("粤B12347"),
                                            Plate("粤B12348", "Err.失败"), Plate("粤B12349"), Plate("粤B12350")});
