@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh --corpus                           run every target once over its seed
 #                                                      corpus, fuzz/corpus/<target>/ (for CI)
 #
-# Fuzzing never writes to fuzz/corpus: new inputs go to build/fuzz/work/<target>/,
+# Fuzzing never writes to fuzz/corpus: new inputs go to build/fuzz/grown/<target>/,
 # inputs that break a target to build/fuzz/findings/<target>/. Add a finding to
 # the seed corpus once its cause is fixed.
 set -euo pipefail
@@ -53,7 +53,7 @@ for target in "${targets[@]}"; do
     echo "$target: $(ls "$seeds" | wc -l) seed inputs pass"
     continue
   fi
-  work=$build/work/$target
+  work=$build/grown/$target
   findings=$build/findings/$target
   mkdir -p "$work" "$findings"
   echo "== $target: ${seconds} s"
