@@ -32,38 +32,6 @@ bool IsTextAscii(unsigned char byte) {
          byte == '\v';
 }
 
-// The length of the well-formed UTF-8 character at the start of bytes, 0 for
-// none (overlong forms and surrogates are not characters).
-std::size_t Utf8CharacterLength(std::string_view bytes) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
-  return length;
-}
-
-std::size_t GbkCharacterLength(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0x81 || lead > 0xFE || bytes.size() < 2) return 0;
-  const auto trail = static_cast<unsigned char>(bytes[1]);
-  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 0;
-}
-
 // How many of the bytes belong to characters of a text in that encoding.
 std::size_t TextBytes(std::string_view bytes, std::size_t (*multiByteLength)(std::string_view)) {
   std::size_t text = 0;
@@ -86,7 +54,7 @@ std::size_t TextBytes(std::string_view bytes, std::size_t (*multiByteLength)(std
 
 bool LooksLikeText(std::string_view bytes) {
   if (bytes.find('\0') != std::string_view::npos) return false;
-  const std::size_t text = std::max(TextBytes(bytes, Utf8CharacterLength), TextBytes(bytes, GbkCharacterLength));
+  const std::size_t text = std::max(TextBytes(bytes, Utf8CharacterLength), TextBytes(bytes, GbkPairLength));
   return bytes.empty() || text * 2 > bytes.size();
 }
 

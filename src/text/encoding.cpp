@@ -174,18 +174,22 @@ std::string RepairUtf8(std::string_view text) {
 // (for instance the user-defined area), so the pair becomes one U+FFFD. A lead
 // byte followed by anything else is taken alone, so a following ASCII byte
 // such as a separator survives.
-std::size_t InvalidGbkLength(std::string_view rest) {
-  const auto lead = static_cast<unsigned char>(rest[0]);
-  if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
-    const auto trail = static_cast<unsigned char>(rest[1]);
-    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
-      return 2;
-    }
-  }
-  return 1;
-}
+std::size_t InvalidGbkLength(std::string_view rest) { return GbkPairLength(rest) == 2 ? 2 : 1; }
 
 }  // namespace
+
+std::size_t Utf8CharacterLength(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  const DecodedCharacter decoded = DecodeUtf8(bytes, 0);
+  return decoded.valid ? decoded.length : 0;
+}
+
+std::size_t GbkPairLength(std::string_view bytes) {
+  if (bytes.size() < 2) return 0;
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const auto trail = static_cast<unsigned char>(bytes[1]);
+  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 0;
+}
 
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {

@@ -6,6 +6,7 @@
 // cannot run at all yields an empty result.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,13 @@ std::string Gbk(std::string_view utf8Literal);
 // Strict UTF-8 check: rejects overlong forms, surrogates and code points
 // above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
+
+// The length of the well-formed UTF-8 character at the start of bytes (by the
+// rules of IsValidUtf8), 0 when none starts there.
+std::size_t Utf8CharacterLength(std::string_view bytes);
+
+// 2 when bytes start with a well-formed GBK double-byte pair (a lead byte
+// 0x81-0xFE and a trail byte 0x40-0xFE other than 0x7F), else 0.
+std::size_t GbkPairLength(std::string_view bytes);
 
 }  // namespace vk
