@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "lists/list_layouts.h"
-#include "platform/qt/list_views.h"
-#include "platform/qt/qt_skin.h"
+#include "platform/qt/lists/list_views.h"
+#include "platform/qt/window/qt_skin.h"
 #include "text/encoding.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "app/operation_log.h"
 
 #include "text/time_text.h"
-#include "platform/clock_port.h"
-#include "platform/log_port.h"
+#include "ports/clock_port.h"
+#include "ports/log_port.h"
 
 namespace vk {
 

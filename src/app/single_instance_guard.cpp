@@ -1,8 +1,8 @@
 #include "app/single_instance_guard.h"
 
 #include "text/encoding.h"
-#include "platform/message_box_port.h"
-#include "platform/system_port.h"
+#include "ports/message_box_port.h"
+#include "ports/system_port.h"
 
 namespace vk {
 

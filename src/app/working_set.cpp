@@ -1,6 +1,6 @@
 #include "app/working_set.h"
 
-#include "platform/system_port.h"
+#include "ports/system_port.h"
 
 namespace vk {
 

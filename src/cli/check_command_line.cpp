@@ -16,7 +16,7 @@
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
 #include "platform/posix/files.h"
-#include "platform/secret_store_port.h"
+#include "ports/secret_store_port.h"
 #include "text/encoding.h"
 
 namespace vk::cli {

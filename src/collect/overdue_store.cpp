@@ -1,7 +1,7 @@
 #include "collect/overdue_store.h"
 
-#include "platform/clock_port.h"
-#include "platform/files_port.h"
+#include "ports/clock_port.h"
+#include "ports/files_port.h"
 #include "text/encoding.h"
 #include "text/text_routines.h"
 #include "text/time_text.h"

@@ -3,7 +3,7 @@
 
 #include "page/browser_page.h"
 
-#include "page/interface_id.h"
+#include "ports/interface_id.h"
 
 namespace vk {
 

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "page/dispatch_ref.h"
-#include "platform/document_port.h"
-#include "platform/window_tree_port.h"
+#include "ports/dispatch_ref.h"
+#include "ports/document_port.h"
+#include "ports/window_tree_port.h"
 
 namespace vk {
 

@@ -30,7 +30,7 @@
 
 #include <string_view>
 
-#include "page/dispatch_ref.h"
+#include "ports/dispatch_ref.h"
 
 namespace vk {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/update_system_port.h"
+#include "ports/update_system_port.h"
 #include "text/encoding.h"
 #include "update/archive_extraction.h"
 #include "update/update_crypto.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/message_box_port.h"
-#include "platform/update_system_port.h"
+#include "ports/message_box_port.h"
+#include "ports/update_system_port.h"
 #include "text/encoding.h"
 #include "update/update_session.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/update_system_port.h"
-#include "platform/update_window_port.h"
+#include "ports/update_system_port.h"
+#include "ports/update_window_port.h"
 #include "text/encoding.h"
 #include "text/text_routines.h"
 #include "update/update_paths.h"

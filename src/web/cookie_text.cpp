@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "text/text_routines.h"
-#include "platform/cookie_store_port.h"
+#include "ports/cookie_store_port.h"
 #include "web/url_utils.h"
 
 namespace vk {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/cookie_store_port.h"
+#include "ports/cookie_store_port.h"
 
 namespace vk {
 

@@ -1,4 +1,4 @@
-#include "page/dispatch_ref.h"
+#include "ports/dispatch_ref.h"
 
 #include <thread>
 

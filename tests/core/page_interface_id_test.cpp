@@ -1,4 +1,4 @@
-#include "page/interface_id.h"
+#include "ports/interface_id.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "fakes/fake_ports.h"
 #include "platform/posix/posix_update_system.h"
-#include "platform/update_window_port.h"
+#include "ports/update_window_port.h"
 #include "text/encoding.h"
 #include "update/update_check.h"
 #include "update/update_record.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "page/browser_page.h"
-#include "page/interface_id.h"
+#include "ports/interface_id.h"
 #include "page/page_snapshot.h"
-#include "platform/document_port.h"
-#include "platform/window_tree_port.h"
+#include "ports/document_port.h"
+#include "ports/window_tree_port.h"
 
 namespace vk::test {
 

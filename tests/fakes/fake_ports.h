@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/clock_port.h"
-#include "platform/file_dialog_port.h"
-#include "platform/log_port.h"
-#include "platform/main_window_port.h"
-#include "platform/message_box_port.h"
-#include "platform/secret_store_port.h"
-#include "platform/files_port.h"
-#include "platform/skin_port.h"
-#include "platform/system_port.h"
+#include "ports/clock_port.h"
+#include "ports/file_dialog_port.h"
+#include "ports/log_port.h"
+#include "ports/main_window_port.h"
+#include "ports/message_box_port.h"
+#include "ports/secret_store_port.h"
+#include "ports/files_port.h"
+#include "ports/skin_port.h"
+#include "ports/system_port.h"
 
 namespace vk::test {
 

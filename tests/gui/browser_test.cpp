@@ -37,10 +37,10 @@
 #include "text/text_routines.h"
 #include "gui_test_support.h"
 #include "page/browser_page.h"
-#include "platform/qt/browser_frame.h"
-#include "platform/qt/browser_load_failures.h"
+#include "platform/qt/browser/browser_frame.h"
+#include "platform/qt/browser/browser_load_failures.h"
 #include "platform/qt/chinese_interface.h"
-#include "platform/qt/main_window.h"
+#include "platform/qt/window/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "web/cookie_text.h"
 

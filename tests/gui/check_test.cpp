@@ -19,11 +19,11 @@
 #include "gui_test_support.h"
 #include "integration/service_process.h"
 #include "lists/list_layouts.h"
-#include "platform/memory_secret_store.h"
-#include "platform/qt/main_window.h"
+#include "platform/memory/memory_secret_store.h"
+#include "platform/qt/window/main_window.h"
 #include "platform/qt/qt_front_end.h"
-#include "platform/qt/settings_dialog.h"
-#include "platform/qt/tab_control.h"
+#include "platform/qt/dialogs/settings_dialog.h"
+#include "platform/qt/window/tab_control.h"
 #include "text/encoding.h"
 
 using namespace vk;

@@ -16,8 +16,8 @@
 
 #include "gui_test_support.h"
 #include "integration/service_process.h"
-#include "platform/qt/main_window.h"
-#include "platform/qt/tab_control.h"
+#include "platform/qt/window/main_window.h"
+#include "platform/qt/window/tab_control.h"
 #include "text/encoding.h"
 #include "web/cookie_text.h"
 

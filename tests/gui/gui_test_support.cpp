@@ -10,7 +10,7 @@
 #include <QWebEnginePage>
 
 #include "lists/list_layouts.h"
-#include "platform/qt/tab_control.h"
+#include "platform/qt/window/tab_control.h"
 
 
 namespace vk::test {

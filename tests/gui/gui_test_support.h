@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/qt/main_window.h"
+#include "platform/qt/window/main_window.h"
 #include "platform/qt/qt_front_end.h"
 
 namespace vk::test {

@@ -24,8 +24,8 @@
 #include "lists/list_layouts.h"
 #include "platform/posix/files.h"
 #include "platform/qt/chinese_interface.h"
-#include "platform/qt/main_window.h"
-#include "platform/qt/tab_control.h"
+#include "platform/qt/window/main_window.h"
+#include "platform/qt/window/tab_control.h"
 #include "text/encoding.h"
 
 using namespace vk;

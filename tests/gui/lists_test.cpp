@@ -26,9 +26,9 @@
 #include "lists/list_layouts.h"
 #include "platform/posix/files.h"
 #include "platform/qt/chinese_interface.h"
-#include "platform/qt/main_window.h"
+#include "platform/qt/window/main_window.h"
 #include "platform/qt/qt_front_end.h"
-#include "platform/qt/tab_control.h"
+#include "platform/qt/window/tab_control.h"
 
 using namespace vk;
 using vk::test::ChooseFile;

@@ -22,10 +22,10 @@
 #include "app/single_instance_guard.h"
 #include "fakes/fake_ports.h"
 #include "gui_test_support.h"
-#include "platform/qt/main_window.h"
+#include "platform/qt/window/main_window.h"
 #include "platform/qt/qt_front_end.h"
-#include "platform/qt/qt_message_box.h"
-#include "platform/qt/tab_control.h"
+#include "platform/qt/dialogs/qt_message_box.h"
+#include "platform/qt/window/tab_control.h"
 
 using namespace vk;
 using vk::test::Named;

@@ -12,12 +12,12 @@
 #include <mutex>
 
 #include "app/settings.h"
-#include "platform/message_box_port.h"
+#include "ports/message_box_port.h"
 #include "platform/posix/files.h"
 #include "platform/posix/posix_system.h"
 #include "platform/posix/posix_update_system.h"
 #include "platform/posix/settings_file.h"
-#include "platform/update_window_port.h"
+#include "ports/update_window_port.h"
 #include "text/encoding.h"
 #include "update/update_check.h"
 #include "web/http_request.h"

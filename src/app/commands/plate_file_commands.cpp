@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "text/encoding.h"
 #include "app/worker.h"
-#include "platform/files_port.h"
+#include "ports/files_port.h"
 
 namespace vk {
 

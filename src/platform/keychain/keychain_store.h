@@ -3,7 +3,7 @@
 // desktop session. Never falls back to a file in the clear: without a store
 // that answers, reads and writes simply fail.
 
-#include "platform/secret_store_port.h"
+#include "ports/secret_store_port.h"
 
 namespace vk {
 

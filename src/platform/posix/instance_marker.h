@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "platform/system_port.h"
+#include "ports/system_port.h"
 
 namespace vk {
 

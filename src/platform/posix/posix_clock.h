@@ -1,7 +1,7 @@
 #pragma once
 // ClockPort from the C library: local time and the locale's time format.
 
-#include "platform/clock_port.h"
+#include "ports/clock_port.h"
 
 namespace vk {
 

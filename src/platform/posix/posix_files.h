@@ -1,7 +1,7 @@
 #pragma once
 // FilesPort over the POSIX whole-file routines.
 
-#include "platform/files_port.h"
+#include "ports/files_port.h"
 #include "platform/posix/files.h"
 
 namespace vk {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/system_port.h"
+#include "ports/system_port.h"
 
 namespace vk {
 

@@ -1,7 +1,7 @@
 #pragma once
 // UpdateSystemPort on a POSIX system (Linux first).
 
-#include "platform/update_system_port.h"
+#include "ports/update_system_port.h"
 
 namespace vk {
 

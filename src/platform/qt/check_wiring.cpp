@@ -3,8 +3,8 @@
 #include "app/app.h"
 #include "app/commands/check_command.h"
 #include "platform/qt/command_wiring.h"
-#include "platform/qt/main_window.h"
-#include "platform/qt/settings_dialog.h"
+#include "platform/qt/window/main_window.h"
+#include "platform/qt/dialogs/settings_dialog.h"
 
 namespace vk {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/qt/list_menus.h"
-#include "platform/qt/main_window.h"
+#include "platform/qt/lists/list_menus.h"
+#include "platform/qt/window/main_window.h"
 
 namespace vk {
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/demo_mode.h"
-#include "platform/memory_secret_store.h"
+#include "platform/memory/memory_secret_store.h"
 #include "platform/posix/demo_session.h"
 #include "platform/qt/qt_front_end.h"
 

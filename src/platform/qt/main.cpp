@@ -18,9 +18,9 @@
 #include "platform/posix/settings_file.h"
 #include "platform/qt/chinese_interface.h"
 #include "platform/qt/demo_front_end.h"
-#include "platform/qt/main_window.h"
+#include "platform/qt/window/main_window.h"
 #include "platform/qt/qt_front_end.h"
-#include "platform/qt/qt_update_window.h"
+#include "platform/qt/dialogs/qt_update_window.h"
 #include "platform/qt/quit_on_signal.h"
 
 int main(int argc, char* argv[]) {

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/app.h"
-#include "platform/qt/browser_session.h"
+#include "platform/qt/browser/browser_session.h"
 
 namespace vk {
 

@@ -1,0 +1,62 @@
+#include "platform/qt/lists/list_views.h"
+
+#include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
+
+namespace vk {
+
+namespace {
+
+Colour ToColour(const QColor& colour) {
+  return Rgb(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+             static_cast<std::uint8_t>(colour.blue()));
+}
+
+}  // namespace
+
+std::vector<ListColumn> SegmentListColumns() {
+  return {{QString::fromUtf8("号段"), 200}, {QString::fromUtf8("投放时间"), 160}};
+}
+
+std::vector<ListColumn> PlateListColumns() {
+  return {{QStringLiteral("Id"), 50}, {QString::fromUtf8("号牌"), 125}, {QString::fromUtf8("投放日期"), 190}};
+}
+
+QTreeView* CreateReportList(QWidget* parent, const std::vector<ListColumn>& columns) {
+  auto* view = new QTreeView(parent);
+  view->setModel(new ListTableModel(columns, view));
+  view->setRootIsDecorated(false);
+  view->setItemsExpandable(false);
+  view->setUniformRowHeights(true);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->header()->setStretchLastSection(false);
+  view->header()->setSectionsMovable(false);
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) view->setColumnWidth(c, columns[c].width);
+  return view;
+}
+
+void FitNumberColumn(QTreeView* view, int digits) {
+  view->ensurePolished();
+  const QStyle* style = view->style();
+  // The cell holds the check box, the space after it and the text within the
+  // item's margins; digits all have the same advance in the fonts we use.
+  const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const int text = view->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0')));
+  const int needed = indicator + text + 4 * margin + 12;  // 12: the header section's padding
+  view->setColumnWidth(0, std::max(view->columnWidth(0), needed));
+}
+
+ListTableModel* ReportListModel(QTreeView* view) { return qobject_cast<ListTableModel*>(view->model()); }
+
+void ShowListInView(QTreeView* view, std::shared_ptr<ListModel> list) {
+  view->ensurePolished();
+  const QPalette& palette = view->palette();
+  list->SetOwnColours({ToColour(palette.color(QPalette::Text)), ToColour(palette.color(QPalette::Base))});
+  ReportListModel(view)->Bind(std::move(list));
+}
+
+}  // namespace vk

@@ -1,0 +1,52 @@
+#include "platform/qt/lists/list_wiring.h"
+
+#include <functional>
+
+#include "app/app.h"
+#include "app/commands/filter_command.h"
+#include "lists/list_commands.h"
+#include "app/commands/plate_file_commands.h"
+#include "platform/qt/command_wiring.h"
+#include "platform/qt/lists/list_menus.h"
+#include "platform/qt/lists/list_views.h"
+#include "platform/qt/window/main_window.h"
+#include "platform/qt/dialogs/qt_file_dialog.h"
+
+namespace vk {
+
+namespace {
+
+// The list as a shared pointer that keeps the whole App alive while the view shows it.
+std::shared_ptr<ListModel> Share(const std::shared_ptr<App>& app, ListModel& list) {
+  return std::shared_ptr<ListModel>(app, &list);
+}
+
+}  // namespace
+
+void WireListCommands(MainWindow* window, const std::shared_ptr<App>& app) {
+  app->SetFileDialog(std::make_shared<QtFileDialog>(window));
+  ShowListInView(window->SegmentList(), Share(app, app->Segments()));
+  ShowListInView(window->PlateList(), Share(app, app->Plates()));
+
+  const std::weak_ptr<App> weak = app;
+  QMenu* segments = window->SegmentMenu();
+  OnItem(segments, "全选", weak, [](const auto& a) { SelectAllRows(a->Segments()); });
+  OnItem(segments, "反选", weak, [](const auto& a) { InvertChecks(a->Segments()); });
+
+  QMenu* plates = window->PlateMenu();
+  OnItem(plates, "全选", weak, [](const auto& a) { SelectAllRows(a->Plates()); });
+  OnItem(plates, "反选", weak, [](const auto& a) { InvertChecks(a->Plates()); });
+  OnItem(plates, "删除选中", weak, [](const auto& a) { DeleteCheckedPlates(a->Plates()); });
+  OnItem(plates, "全部删除", weak, [](const auto& a) { DeleteAllPlates(a->Plates()); });
+  OnItem(plates, "去除重复", weak, [](const auto& a) { RemoveDuplicatePlates(a->Plates()); });
+  OnItem(plates, "导入号码[一行一个]", weak, [](const auto& a) { ImportPlatesCommand(a); });
+  OnItem(plates, "导出失败号码", weak,
+         [](const auto& a) { ExportPlatesByStatusCommand(a, PlateSelection::Failed); });
+  OnItem(plates, "导出选中", weak, [](const auto& a) { ExportCheckedPlates(*a); });
+
+  OnButton(window, "超级按钮_导出号牌", weak,
+           [](const auto& a) { ExportPlatesByStatusCommand(a, PlateSelection::Available); });
+  OnButton(window, "超级按钮_筛选号牌", weak, [](const auto& a) { OnFilterPlatesClicked(a); });
+}
+
+}  // namespace vk

@@ -1,0 +1,156 @@
+#include "platform/qt/window/main_window.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QWebEngineView>
+
+#include "platform/qt/browser/browser_frame.h"
+#include "platform/qt/lists/list_menus.h"
+#include "platform/qt/lists/list_views.h"
+#include "platform/qt/window/logo_widget.h"
+#include "platform/qt/window/tab_control.h"
+
+namespace vk {
+
+namespace {
+
+template <class W>
+W* Place(W* widget, const char* name, int x, int y, int width, int height) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setGeometry(x, y, width, height);
+  return widget;
+}
+
+QLabel* PlaceLabel(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
+  return Place(new QLabel(QString::fromUtf8(text), parent), name, x, y, w, h);
+}
+
+QPushButton* PlaceButton(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
+  auto* button = Place(new QPushButton(QString::fromUtf8(text), parent), name, x, y, w, h);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+QGroupBox* PlaceGroup(QWidget* parent, const char* name, const char* title, int x, int y, int w, int h) {
+  return Place(new QGroupBox(QString::fromUtf8(title), parent), name, x, y, w, h);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+  setObjectName("MainWindow");
+  setWindowTitle(QString::fromUtf8("Velkarin查号软件"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  // The client area holds the layout exactly; the window manager adds its frame.
+  setFixedSize(840, 640);
+  move(50, 50);
+
+  BuildHeader();
+  tabs_ = Place(new TabControl(this), "选择夹2", 0, 80, 472, 560);
+  BuildCollectPage(tabs_->AddPage(QString::fromUtf8("号段采集")));
+  BuildFilterPage(tabs_->AddPage(QString::fromUtf8("号码过滤")));
+  BuildCheckPage(tabs_->AddPage(QString::fromUtf8("查号")));
+  tabs_->SetCurrentPage(0);
+  BuildLogGroup();
+  BuildAnnouncementGroup();
+
+  connect(tabs_, &TabControl::TabClicked, this, [this](int index) {
+    if (hooks_.tabClicked) hooks_.tabClicked(index);
+  });
+  trimTimer_.setInterval(3000);
+  connect(&trimTimer_, &QTimer::timeout, this, [this] {
+    if (hooks_.timerTick) hooks_.timerTick();
+  });
+}
+
+MainWindow::~MainWindow() {
+  if (hooks_.aboutToBeDestroyed) hooks_.aboutToBeDestroyed();
+}
+
+void MainWindow::StartTimer() { trimTimer_.start(); }
+
+void MainWindow::BuildHeader() {
+  auto* band = Place(new QFrame(this), "外形框1", 0, 0, 840, 76);
+  Place(new LogoWidget(band), "图片框1", 8, 8, 72, 68);
+  auto* title = PlaceLabel(band, "标签1", "Velkarin查号软件", 80, 14, 268, 56);
+  title->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  // Opens the settings dialog; it sits in the header's empty right end, so
+  // no control of the fixed layout moves.
+  PlaceButton(band, "按钮_设置", "设置", 772, 24, 60, 28);
+}
+
+void MainWindow::BuildCollectPage(QWidget* page) {
+  // As tall as the buttons beside it and on their line.
+  regionBox_ = Place(new QComboBox(page), "组合框1", 8, 40, 184, 32);
+  regionBox_->setMaxVisibleItems(20);
+  PlaceButton(page, "按钮1", "跳转该地区", 200, 40, 88, 32);
+  PlaceButton(page, "按钮2", "采集逾期", 288, 40, 88, 32);
+  PlaceButton(page, "按钮3", "采集号段", 376, 40, 88, 32);
+  // The control carries the navigation bar; the view fills the rest of it.
+  browser_ = Place(new BrowserFrame(page), "互联网浏览器1", 3, 74, 464, 480)->View();
+}
+
+void MainWindow::BuildFilterPage(QWidget* page) {
+  auto* group = PlaceGroup(page, "分组框4", "号牌筛选", 6, 40, 460, 140);
+  auto* hint = PlaceLabel(group, "透明标签4",
+                          "*勾选下方投放号段，包含于不包含只支持数字，填888也可以筛选A8A8A8之类的号码[分隔符,]*", 9,
+                          15, 443, 38);
+  hint->setWordWrap(true);
+  PlaceLabel(group, "透明标签10", "包含：", 8, 64, 44, 24);
+  Place(new QLineEdit(QStringLiteral("8,68,69"), group), "编辑框1", 63, 61, 168, 28);
+  PlaceLabel(group, "透明标签11", "不包含：", 8, 100, 52, 24);
+  Place(new QLineEdit(QStringLiteral("4,37"), group), "编辑框2", 63, 97, 168, 28);
+  PlaceButton(group, "超级按钮_筛选号牌", "筛选号牌", 260, 64, 188, 65)->setProperty("accent", true);
+
+  auto* segments = PlaceGroup(page, "分组框5", "投放号段", 6, 188, 460, 360);
+  segmentList_ = Place(CreateReportList(segments, SegmentListColumns()), "超级列表框1", 14, 23, 430, 328);
+  segmentMenu_ = CreateListMenu(segmentList_, "菜单2", SegmentMenuItems());
+}
+
+void MainWindow::BuildCheckPage(QWidget* page) {
+  auto* group = PlaceGroup(page, "分组框7", "查询是否占用", 6, 32, 460, 516);
+  PlaceButton(group, "超级按钮_开始查询", "开始查询", 10, 24, 140, 50)->setProperty("accent", true);
+  QPushButton* stop = PlaceButton(group, "超级按钮_停止查询", "停止查询", 160, 24, 140, 50);
+  stop->setProperty("accent", true);
+  stop->setDisabled(true);  // until a run starts
+  PlaceButton(group, "超级按钮_导出号牌", "导出未选号牌", 310, 24, 140, 50)->setProperty("accent", true);
+  PlaceLabel(group, "透明标签5", "剩余查询数：", 40, 84, 108, 28)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  remainingLabel_ = PlaceLabel(group, "透明标签_剩余", "0", 154, 84, 52, 28);
+  remainingLabel_->setProperty("counter", true);
+  PlaceLabel(group, "透明标签6", "可用数量：", 268, 84, 96, 28);
+  availableLabel_ = PlaceLabel(group, "透明标签_可用", "0", 368, 84, 52, 28);
+  availableLabel_->setProperty("counter", true);
+  lineBox_ = Place(new QComboBox(group), "组合框2", 35, 113, 156, 23);
+  PlaceLabel(group, "透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中", 40, 138, 394, 28)
+      ->setProperty("legend", true);
+  plateList_ = Place(CreateReportList(group, PlateListColumns()), "超级列表框3", 10, 172, 440, 336);
+  FitNumberColumn(plateList_, kWidestRowNumber);
+  plateMenu_ = CreateListMenu(plateList_, "菜单", PlateMenuItems());
+}
+
+void MainWindow::BuildLogGroup() {
+  auto* group = PlaceGroup(this, "分组框2", "操作日志", 478, 80, 356, 556);
+  logBox_ = Place(new QPlainTextEdit(group), "编辑框_日志", 8, 24, 340, 524);
+  logBox_->setReadOnly(true);
+  logBox_->setUndoRedoEnabled(false);
+}
+
+void MainWindow::BuildAnnouncementGroup() {
+  announcementGroup_ = PlaceGroup(this, "分组框1", "公告：", 76, 220, 328, 264);
+  announcementLabel_ = PlaceLabel(announcementGroup_, "透明标签_公告", "", 16, 26, 296, 212);
+  announcementLabel_->setWordWrap(true);
+  announcementLabel_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  announcementGroup_->raise();
+}
+
+QPushButton* MainWindow::Button(const char* objectName) const {
+  return findChild<QPushButton*>(QString::fromUtf8(objectName));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!hooks_.confirmClose || hooks_.confirmClose()) event->accept();
+  else event->ignore();
+}
+
+}  // namespace vk
