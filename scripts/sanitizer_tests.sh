@@ -4,17 +4,13 @@
 # integration, command line, and a shorter soak) built and run with
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the core, integration
 # and command-line suites with ThreadSanitizer. The window suites stay with the
-# release step: their build alone would double the time of this one. Each step
-# prints how long it took.
+# release step: their build alone would double the time of this one. The tests
+# start the release build's velkarin-services (the presets say so), so that
+# build comes first. Each step prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-timed() {
-  local name=$1 start=$SECONDS
-  shift
-  "$@"
-  echo "sanitizer_tests: $name took $((SECONDS - start)) s"
-}
+source scripts/timed_steps.sh
 
 build() {
   local preset=$1
@@ -23,10 +19,14 @@ build() {
   cmake --build "build/$preset" -j "$(nproc)" --target "$@"
 }
 
-timed "asan build" build asan core_tests integration_tests cli_tests soak_tests
+# The stand-in services the tests start come from the release build.
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target velkarin-services
+
+timed_step "asan build" build asan core_tests integration_tests cli_tests soak_tests
 # The soak's plates cut to a tenth: under ASan the point is the faults' code
 # paths, not the length of the run.
-timed "asan tests" env VELKARIN_SOAK_PLATES=1000 \
-  ctest --preset asan --label-regex '^(core|integration|cli|soak)$'
-timed "tsan build" build tsan core_tests integration_tests cli_tests
-timed "tsan tests" ctest --preset tsan
+timed_step "asan tests" env VELKARIN_SOAK_PLATES=1000 \
+  ctest --preset asan --label-regex '^(core|integration|cli|soak)$' -j2
+timed_step "tsan build" build tsan core_tests integration_tests cli_tests
+timed_step "tsan tests" ctest --preset tsan -j2
