@@ -9,11 +9,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev qt6-translations-l10n
   libcurl4-openssl-dev nlohmann-json3-dev libminizip-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev
-  qtkeychain-qt6-dev
+  qtkeychain-qt6-dev libsecret-1-0
   libgtest-dev libgmock-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
   openssl libnss3-tools curl
+  dbus-daemon dbus-bin libglib2.0-bin gnome-keyring
   dpkg-dev desktop-file-utils
 )
 

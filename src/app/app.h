@@ -126,6 +126,13 @@ class App {
   // store keeps it between runs). Never logged, never shown.
   std::string QueryAccessToken() const { return queryToken_.Get(); }
   void SetQueryAccessToken(std::string token) { queryToken_.Set(std::move(token)); }
+  // Holds token unless one is held already, in one step (so the stored token
+  // read at start never replaces one typed in "设置" meanwhile).
+  void OfferQueryAccessToken(std::string token) {
+    queryToken_.Update([&token](std::string& held) {
+      if (held.empty()) held = std::move(token);
+    });
+  }
   // The credential store; unset: none answers, so a token lives for this run only.
   std::shared_ptr<SecretStorePort> SecretStore() const { return secretStore_.Get(); }
   void SetSecretStore(std::shared_ptr<SecretStorePort> store) { secretStore_.Set(std::move(store)); }

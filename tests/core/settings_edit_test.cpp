@@ -142,5 +142,46 @@ TEST(SaveEditedSettings, BadInputKeepsTheSettingsAndTheToken) {
   EXPECT_TRUE(fake.files->files.empty());
 }
 
+
+// "开始查询" at start: disabled while the credential store has not answered,
+// enabled again once the read has ended, whatever it brought.
+TEST(LoadQueryTokenAtStart, StartCheckWaitsForTheStoreWhateverItAnswers) {
+  struct Case {
+    const char* name;
+    bool storeAnswers;
+    bool tokenKept;
+    const char* heldAfter;
+  };
+  for (const Case& c : {Case{"a token kept", true, true, "stored-tok"}, Case{"nothing kept", true, false, ""},
+                        Case{"no store answers", false, true, ""}}) {
+    SCOPED_TRACE(c.name);
+    test::FakeApp fake;
+    auto store = std::make_shared<test::GatedSecretStore>(c.storeAnswers);
+    if (c.tokenKept) store->secrets[kQueryTokenSecretKey] = "stored-tok";
+    fake.app->SetSecretStore(store);
+    LoadQueryTokenAtStart(fake.app);
+    ASSERT_TRUE(store->WaitForRead());
+    EXPECT_TRUE(fake.window->WaitForButton(WindowButton::StartCheck, true, std::chrono::seconds(0)));
+    EXPECT_EQ(fake.app->QueryAccessToken(), "");
+    store->Answer();
+    ASSERT_TRUE(fake.window->WaitForButton(WindowButton::StartCheck, false));
+    EXPECT_EQ(fake.app->QueryAccessToken(), c.heldAfter);
+  }
+}
+
+TEST(LoadQueryTokenAtStart, ATokenTypedWhileTheStoreIsSlowIsNotReplacedByTheStoredOne) {
+  test::FakeApp fake;
+  auto store = std::make_shared<test::GatedSecretStore>(true);
+  store->secrets[kQueryTokenSecretKey] = "stored-tok";
+  fake.app->SetSecretStore(store);
+  LoadQueryTokenAtStart(fake.app);
+  ASSERT_TRUE(store->WaitForRead());
+  ASSERT_EQ(SaveEditedSettings(*fake.app, EditOf(DefaultSettings()), std::string("typed-tok"), ""), "");
+  store->Answer();
+  ASSERT_TRUE(fake.window->WaitForButton(WindowButton::StartCheck, false));
+  EXPECT_EQ(fake.app->QueryAccessToken(), "typed-tok");
+  EXPECT_EQ(store->secrets[kQueryTokenSecretKey], "typed-tok");
+}
+
 }  // namespace
 }  // namespace vk

@@ -218,6 +218,37 @@ class FakeSecretStore : public SecretStorePort {
   bool answers_;
 };
 
+// A credential store slow to answer: each read waits until Answer() (or
+// 30 s), as a desktop store that is still starting or asks to be unlocked.
+class GatedSecretStore : public FakeSecretStore {
+ public:
+  using FakeSecretStore::FakeSecretStore;
+  bool ReadSecret(const std::string& key, std::string& secret) override {
+    {
+      std::unique_lock l(gate_);
+      reading_ = true;
+      changed_.notify_all();
+      changed_.wait_for(l, std::chrono::seconds(30), [this] { return answered_; });
+    }
+    return FakeSecretStore::ReadSecret(key, secret);
+  }
+  // Waits until a read is waiting for its answer.
+  bool WaitForRead() {
+    std::unique_lock l(gate_);
+    return changed_.wait_for(l, std::chrono::seconds(30), [this] { return reading_; });
+  }
+  void Answer() {
+    { std::lock_guard l(gate_); answered_ = true; }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex gate_;
+  std::condition_variable changed_;
+  bool reading_ = false;
+  bool answered_ = false;
+};
+
 // An App over fakes, with typed access to each fake.
 struct FakeApp {
   FakeWindow* window;

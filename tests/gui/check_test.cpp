@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include "app/app.h"
+#include "fakes/fake_ports.h"
 #include "gui_test_support.h"
 #include "integration/service_process.h"
 #include "lists/list_layouts.h"
@@ -67,7 +68,7 @@ class CheckTest : public QObject {
     QTRY_COMPARE(plates->model()->rowCount(), 4);
     QPushButton* start = window_->Button("超级按钮_开始查询");
     QPushButton* stop = window_->Button("超级按钮_停止查询");
-    QVERIFY(start->isEnabled());
+    QTRY_VERIFY(start->isEnabled());  // once the start's read of the stored token has ended
     QVERIFY(!stop->isEnabled());
 
     QString notice, title;
@@ -91,6 +92,25 @@ class CheckTest : public QObject {
     QCOMPARE(PlateBack(plates, 1), QColor(255, 0, 0));
     QCOMPARE(PlateBack(plates, 2), QColor(0, 0, 255));
     QCOMPARE(PlateBack(plates, 3), QColor(0, 255, 0));
+  }
+
+  // The stored token is read off the window's thread: the window stands and
+  // answers while the credential store is slow, and "开始查询" waits for it.
+  void startCheckWaitsUntilTheStoredTokenIsRead() {
+    testWindow_.reset();
+    auto store = std::make_shared<vk::test::GatedSecretStore>();
+    store->secrets[kQueryTokenSecretKey] = "stored-tok";
+    testWindow_ = std::make_unique<vk::test::TestWindow>();
+    QVERIFY(testWindow_->Open([&store](QtFrontEnd& frontEnd) { frontEnd.GetApp()->SetSecretStore(store); }));
+    window_ = testWindow_->Window();
+    app_ = &testWindow_->TheApp();
+    QVERIFY(store->WaitForRead());
+    QPushButton* start = window_->Button("超级按钮_开始查询");
+    QVERIFY(!start->isEnabled());
+    QCOMPARE(app_->QueryAccessToken(), std::string());
+    store->Answer();
+    QTRY_VERIFY(start->isEnabled());
+    QCOMPARE(app_->QueryAccessToken(), std::string("stored-tok"));
   }
 
   void theSettingsDialogRefusesBadInputAndKeepsGoodInput() {

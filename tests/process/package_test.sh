@@ -24,7 +24,7 @@ deb=${debs[0]}
 [[ $(dpkg-deb -f "$deb" Package) == velkarin ]] || fail "package name"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version: $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6webenginecore6 libqt6webenginecore6-bin libcurl4 fonts-noto-cjk; do
+for needed in libqt6webenginecore6 libqt6webenginecore6-bin libcurl4 fonts-noto-cjk libsecret-1-0; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "the package does not depend on $needed: $depends"
 done
 

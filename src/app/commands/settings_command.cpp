@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/portal_list.h"
+#include "app/worker.h"
 #include "text/encoding.h"
 
 namespace vk {
@@ -28,7 +29,13 @@ std::string SaveEditedSettings(App& app, const SettingsEdit& edit, const std::op
 void LoadQueryTokenFromStore(App& app) {
   const std::shared_ptr<SecretStorePort> store = app.SecretStore();
   std::string token;
-  if (store && store->ReadSecret(kQueryTokenSecretKey, token)) app.SetQueryAccessToken(std::move(token));
+  if (store && store->ReadSecret(kQueryTokenSecretKey, token)) app.OfferQueryAccessToken(std::move(token));
+}
+
+void LoadQueryTokenAtStart(const std::shared_ptr<App>& app) {
+  app->Window().SetButtonDisabled(WindowButton::StartCheck, true);
+  StartJob([app](JobEnding&) { LoadQueryTokenFromStore(*app); },
+           [app] { app->Window().SetButtonDisabled(WindowButton::StartCheck, false); });
 }
 
 }  // namespace vk

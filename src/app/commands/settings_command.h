@@ -2,6 +2,7 @@
 // Keeping what the settings dialog "设置" was given, and the access token's
 // way from the credential store into the App at start.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,14 @@ class App;
 std::string SaveEditedSettings(App& app, const SettingsEdit& edit, const std::optional<std::string>& newToken,
                                const std::string& settingsPath);
 
-// At start: the token the credential store keeps, if any, into the App.
+// The token the credential store keeps, if any, into the App, unless the App
+// holds one already.
 void LoadQueryTokenFromStore(App& app);
+
+// At start: "开始查询" is disabled while LoadQueryTokenFromStore runs on a
+// worker (a store may take seconds to answer, or never answer), and enabled
+// again when the read has ended, whatever its outcome, so no run goes out
+// before the stored token is held.
+void LoadQueryTokenAtStart(const std::shared_ptr<App>& app);
 
 }  // namespace vk

@@ -12,9 +12,10 @@ class KeychainStore : public SecretStorePort {
   // service names the program's entries in the store.
   explicit KeychainStore(std::string service = "velkarin");
 
-  // Each call waits for the store's answer (at most a few seconds) in a local
-  // event loop; call from a thread with a Qt event dispatcher, or from a
-  // program without a QCoreApplication (one is made for the call).
+  // Each call waits for the store's answer, at most 5 s, and may come from
+  // any thread: the store's jobs run on a thread of their own (made at the
+  // first call, with an application object when the program has none), which
+  // also takes an answer that comes after the caller stopped waiting.
   bool ReadSecret(const std::string& key, std::string& secret) override;
   bool WriteSecret(const std::string& key, const std::string& secret) override;
 

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QTimer>
 #include <QWebEngineView>
 
 #include "app/data_folder.h"
@@ -112,12 +111,9 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   window->show();
   window->StartTimer();
   InitialiseMainWindow(app_);
-  // The access token comes from the credential store, never from a file. The
-  // store is asked once the window stands (its answer is awaited in a local
-  // event loop, which must not run while the window is still being built).
-  QTimer::singleShot(0, window, [weak] {
-    if (auto app = weak.lock()) LoadQueryTokenFromStore(*app);
-  });
+  // The access token comes from the credential store, never from a file; it
+  // is read off the window's thread, "开始查询" waiting for it.
+  LoadQueryTokenAtStart(app_);
   return window;
 }
 
