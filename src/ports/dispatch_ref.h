@@ -47,14 +47,22 @@ class DispatchRef {
   bool operator==(const DispatchRef& other) const { return object_ == other.object_; }
 
   // Member names bind without regard to ASCII letter case; arguments go by value.
-  DispatchValue Get(std::string_view name, std::vector<DispatchValue> args = {}) const;
-  DispatchValue Call(std::string_view name, std::vector<DispatchValue> args = {}) const;
+  // Each comes with an overload without arguments rather than a default
+  // argument: clang would need DispatchValue complete here for one.
+  DispatchValue Get(std::string_view name, std::vector<DispatchValue> args) const;
+  DispatchValue Get(std::string_view name) const;
+  DispatchValue Call(std::string_view name, std::vector<DispatchValue> args) const;
+  DispatchValue Call(std::string_view name) const;
 
   // Shorthands for a property read whose value is used as one type.
-  DispatchRef GetObject(std::string_view name, std::vector<DispatchValue> args = {}) const;
-  std::string GetText(std::string_view name, std::vector<DispatchValue> args = {}) const;
-  double GetNumber(std::string_view name, std::vector<DispatchValue> args = {}) const;
-  DispatchRef CallObject(std::string_view name, std::vector<DispatchValue> args = {}) const;
+  DispatchRef GetObject(std::string_view name, std::vector<DispatchValue> args) const;
+  DispatchRef GetObject(std::string_view name) const;
+  std::string GetText(std::string_view name, std::vector<DispatchValue> args) const;
+  std::string GetText(std::string_view name) const;
+  double GetNumber(std::string_view name, std::vector<DispatchValue> args) const;
+  double GetNumber(std::string_view name) const;
+  DispatchRef CallObject(std::string_view name, std::vector<DispatchValue> args) const;
+  DispatchRef CallObject(std::string_view name) const;
 
  private:
   std::shared_ptr<DispatchObject> object_;
@@ -89,6 +97,13 @@ class DispatchValue {
   std::string text_;
   DispatchRef object_;
 };
+
+inline DispatchValue DispatchRef::Get(std::string_view name) const { return Get(name, {}); }
+inline DispatchValue DispatchRef::Call(std::string_view name) const { return Call(name, {}); }
+inline DispatchRef DispatchRef::GetObject(std::string_view name) const { return GetObject(name, {}); }
+inline std::string DispatchRef::GetText(std::string_view name) const { return GetText(name, {}); }
+inline double DispatchRef::GetNumber(std::string_view name) const { return GetNumber(name, {}); }
+inline DispatchRef DispatchRef::CallObject(std::string_view name) const { return CallObject(name, {}); }
 
 enum class DispatchKind { PropertyGet, Method };
 
