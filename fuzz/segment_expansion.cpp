@@ -2,6 +2,7 @@
 // the portal's segment texts and the user's "包含" / "不包含" patterns.
 //
 // Input: a segment text, a tab, the include patterns, a tab, the exclude patterns.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,37 @@
 namespace {
 
 constexpr std::size_t kMostCandidates = 100;
+
+// The pattern texts as the user's edit boxes give them, GBK: a byte of 0x81
+// or more starts a two-byte character, which never ends at a "," (a stray
+// lead byte takes the "," after it). Pieces between commas, empty ones
+// included, but for one empty piece after a final comma; nothing for "".
+std::vector<std::string> CommaPieces(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ',') {
+      pieces.push_back(std::move(piece));
+      piece.clear();
+    } else if (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size()) {
+      piece += text.substr(i++, 2);
+    } else {
+      piece += text[i];
+    }
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+  return pieces;
+}
+
+// Whether a candidate's digits pass, from the digits alone: no exclude piece
+// occurs in them and, when there are include pieces, one of them does (an
+// empty piece occurs everywhere).
+bool DigitsPass(const std::string& digits, const std::vector<std::string>& include,
+                const std::vector<std::string>& exclude) {
+  const auto occurs = [&digits](const std::string& piece) { return digits.find(piece) != std::string::npos; };
+  return std::none_of(exclude.begin(), exclude.end(), occurs) &&
+         (include.empty() || std::any_of(include.begin(), include.end(), occurs));
+}
 
 // A plate's digits, read at the template's digit places, after checking that
 // every other character is the template's own.
@@ -51,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parts = fuzz::SplitInput(data, size, 3);
   const std::string_view segment = parts[0];
   const vk::DigitPatterns patterns = vk::ReadDigitPatterns(parts[1], parts[2]);
-  FUZZ_CHECK(patterns.include == vk::SplitText(parts[1], ",") && patterns.exclude == vk::SplitText(parts[2], ","));
+  const std::vector<std::string> include = CommaPieces(parts[1]), exclude = CommaPieces(parts[2]);
+  FUZZ_CHECK(patterns.include == include && patterns.exclude == exclude);
 
   const vk::SegmentTemplate t = vk::ReadSegmentTemplate(segment);
   const std::vector<std::string> all = vk::ExpandSegment(segment, {});
@@ -75,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // With patterns: exactly those candidates whose digits pass them, in order.
   std::vector<std::string> passing;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if (vk::PassesPatterns(counts[i], patterns)) passing.push_back(all[i]);
+    if (DigitsPass(counts[i], include, exclude)) passing.push_back(all[i]);
   }
   FUZZ_CHECK(plates == passing);
   return 0;
