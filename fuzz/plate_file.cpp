@@ -17,6 +17,73 @@
 
 namespace {
 
+// Printable ASCII, tab and the line ends: text in either encoding.
+bool IsPlainAscii(unsigned char byte) {
+  return (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+// A control byte that no text holds (tab, line and page ends are text).
+bool IsControlByte(unsigned char byte) {
+  return (byte >= 0x01 && byte <= 0x08) || (byte >= 0x0E && byte <= 0x1F) || byte == 0x7F;
+}
+
+unsigned char ByteAt(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
+
+// The length of the UTF-8 character at i, 0 when none starts there: the
+// lead byte gives the length, every further byte is 10xxxxxx, and the value
+// is written in as few bytes as it needs, is no surrogate and at most U+10FFFF.
+std::size_t Utf8Character(std::string_view bytes, std::size_t i) {
+  const unsigned char lead = ByteAt(bytes, i);
+  const std::size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead >= 0xF8 || i + length > bytes.size()) return 0;
+  std::uint32_t value = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((ByteAt(bytes, i + k) & 0xC0) != 0x80) return 0;
+    value = value << 6 | (ByteAt(bytes, i + k) & 0x3F);
+  }
+  const std::uint32_t fewest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < fewest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
+  return length;
+}
+
+// The length of the GBK character at i, 0 when none starts there: a lead
+// byte 81-FE and a trail byte 40-FE other than 7F.
+std::size_t GbkCharacter(std::string_view bytes, std::size_t i) {
+  if (i + 1 >= bytes.size()) return 0;
+  const unsigned char lead = ByteAt(bytes, i), trail = ByteAt(bytes, i + 1);
+  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 0;
+}
+
+// Every byte plain ASCII or part of a whole character of the encoding.
+bool IsTextIn(std::string_view bytes, std::size_t (*character)(std::string_view, std::size_t)) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = IsPlainAscii(ByteAt(bytes, i)) ? 1 : character(bytes, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// What any reader takes for text: nothing at all, or text in UTF-8 or in GBK throughout.
+bool IsCertainlyText(std::string_view bytes) {
+  return IsTextIn(bytes, Utf8Character) || IsTextIn(bytes, GbkCharacter);
+}
+
+// What no reader takes for text: a NUL byte, or more than half of it control bytes.
+bool IsCertainlyNotText(std::string_view bytes) {
+  const auto controls = std::count_if(bytes.begin(), bytes.end(), [](char c) { return IsControlByte(c); });
+  return bytes.find('\0') != std::string_view::npos || static_cast<std::size_t>(controls) * 2 > bytes.size();
+}
+
+// The lines of the file, counted from its bytes: every "\n" ends one, and
+// something after the last one is one more. A UTF-8 byte-order mark at the
+// start is no line's content.
+std::size_t LineCount(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const auto ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  return ends + (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
+}
+
 // The longest run of bytes between two "\n": no plate can be longer, whatever
 // the file's encoding.
 std::size_t LongestLine(std::string_view bytes) {
@@ -39,15 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A file that is not text gives nothing; a text gives one row per line of a
   // plate's length and counts the other lines; every plate trimmed, within
   // one line, with the import's note.
-  FUZZ_CHECK(file.isText == vk::LooksLikeText(bytes));
+  if (IsCertainlyText(bytes)) FUZZ_CHECK(file.isText);
+  if (IsCertainlyNotText(bytes)) FUZZ_CHECK(!file.isText);
   if (!file.isText) {
     FUZZ_CHECK(rows.empty() && file.skippedLines == 0);
     return 0;
   }
-  const std::string gbk = vk::TextFileToGbk(bytes);
-  FUZZ_CHECK(gbk.size() <= bytes.size());
-  FUZZ_CHECK(rows.size() + file.skippedLines == vk::SplitFileLines(gbk).size());
-  FUZZ_CHECK(rows.size() <= static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  FUZZ_CHECK(vk::TextFileToGbk(bytes).size() <= bytes.size());
+  FUZZ_CHECK(rows.size() + file.skippedLines == LineCount(bytes));
   const std::string note = vk::Gbk("由外部导入");
   const std::size_t longest = LongestLine(bytes);
   std::size_t total = 0;
@@ -65,11 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // plates come back unchanged.
   std::string exported;
   for (const vk::ListRow& row : rows) exported += row.texts[vk::kPlateNumberColumn] + "\r\n";
-  if (vk::TextFileToGbk(exported) == exported && vk::LooksLikeText(exported)) {
-    const std::vector<vk::ListRow> again = vk::ImportedPlateRows(exported).rows;
-    FUZZ_CHECK(again.size() == rows.size());
+  const vk::PlateFileImport again = vk::ImportedPlateRows(exported);
+  if (IsCertainlyText(exported)) FUZZ_CHECK(again.isText);
+  if (vk::TextFileToGbk(exported) == exported && again.isText) {
+    FUZZ_CHECK(again.rows.size() == rows.size() && again.skippedLines == 0);
     for (std::size_t i = 0; i < rows.size(); ++i)
-      FUZZ_CHECK(again[i].texts[vk::kPlateNumberColumn] == rows[i].texts[vk::kPlateNumberColumn]);
+      FUZZ_CHECK(again.rows[i].texts[vk::kPlateNumberColumn] == rows[i].texts[vk::kPlateNumberColumn]);
   }
   return 0;
 }
