@@ -39,6 +39,9 @@ void CheckMerge(std::string_view oldText, std::string_view newText) {
   std::string oldCopy(oldText), newCopy(newText);
   const std::string merged = vk::MergeCookies(oldCopy, newCopy);
   FUZZ_CHECK(oldCopy == merged && newCopy == merged);
+  // The merge removed the duplicates of its "; "-joined items; removing them
+  // again changes nothing.
+  FUZZ_CHECK(vk::RemoveDuplicateItems(merged, "; ") == merged);
 
   const std::vector<std::string> oldItems = MergeItems(oldText), newItems = MergeItems(newText);
   std::vector<std::string> newNames;
@@ -81,8 +84,9 @@ void CheckValue(std::string_view text, std::string_view name) {
   FUZZ_CHECK(value.empty() ? item.empty() : item == std::string(name) + "=" + value);
 }
 
-// Not idempotent by design: a kept empty last item leaves a final separator,
-// which the next split drops. What holds: no item twice, nothing added.
+// On any text and separator, not idempotent by design: a kept empty last item
+// leaves a final separator, which the next split drops. What holds: no item
+// twice, nothing added. (On the merge's own texts it is: see CheckMerge.)
 void CheckDuplicates(std::string_view text, std::string_view separator) {
   const std::string once = vk::RemoveDuplicateItems(text, separator);
   FUZZ_CHECK(once.size() <= text.size());
