@@ -9,8 +9,10 @@
 #include <mutex>
 #include <stdexcept>
 #include <future>
+#include <initializer_list>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/commands/filter_command.h"
 #include "app/worker.h"
@@ -110,6 +112,17 @@ ListRow TickedSegment() {
   return row;
 }
 
+// Each button was disabled for the job and enabled again at its end, once
+// each: a command that never touched them fails this.
+void ExpectDisabledThenEnabled(test::FakeWindow& window, std::initializer_list<WindowButton> buttons) {
+  std::lock_guard l(window.m);
+  for (WindowButton button : buttons) {
+    const auto changes = window.buttonChanges.find(button);
+    ASSERT_NE(changes, window.buttonChanges.end()) << "button " << static_cast<int>(button) << " never set";
+    EXPECT_EQ(changes->second, (std::vector<bool>{true, false})) << "button " << static_cast<int>(button);
+  }
+}
+
 TEST(FilterCommandEnding, AFilterThatFailsGivesItsButtonsAndTheSegmentListBack) {
   test::FakeApp fake;
   fake.app->Segments().Append(TickedSegment());
@@ -120,6 +133,7 @@ TEST(FilterCommandEnding, AFilterThatFailsGivesItsButtonsAndTheSegmentListBack) 
   OnFilterPlatesClicked(fake.app);
   ASSERT_TRUE(fake.window->WaitForButton(WindowButton::FilterPlates, false));
   ASSERT_TRUE(fake.window->WaitForButton(WindowButton::CollectSegments, false));
+  ExpectDisabledThenEnabled(*fake.window, {WindowButton::FilterPlates, WindowButton::CollectSegments});
   // The reservation goes before the buttons come back, so it is free by now.
   EXPECT_FALSE(fake.app->Segments().IsReserved());
   EXPECT_EQ(fake.app->Plates().RowCount(), 0u);
@@ -130,9 +144,7 @@ TEST(FilterCommandEnding, AFilterWhoseThreadCannotStartGivesItsButtonsAndTheSegm
   test::FakeApp fake;
   fake.app->Segments().Append(TickedSegment());
   OnFilterPlatesClicked(fake.app);
-  std::lock_guard l(fake.window->m);
-  EXPECT_FALSE(fake.window->buttonsDisabled[WindowButton::FilterPlates]);
-  EXPECT_FALSE(fake.window->buttonsDisabled[WindowButton::CollectSegments]);
+  ExpectDisabledThenEnabled(*fake.window, {WindowButton::FilterPlates, WindowButton::CollectSegments});
   EXPECT_FALSE(fake.app->Segments().IsReserved());
   EXPECT_TRUE(fake.messages->shown.empty());
 }

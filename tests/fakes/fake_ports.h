@@ -42,7 +42,11 @@ class FakeWindow : public MainWindowPort {
   int LineSelectedIndex() override { Lock l(m); return lineIndex; }
   void SetLabelText(WindowLabel label, const std::string& text) override { Lock l(m); labels[label] = text; }
   void SetButtonDisabled(WindowButton button, bool disabled) override {
-    { Lock l(m); buttonsDisabled[button] = disabled; }
+    {
+      Lock l(m);
+      buttonsDisabled[button] = disabled;
+      buttonChanges[button].push_back(disabled);
+    }
     buttonsChanged.notify_all();
   }
   void SetControlVisible(WindowControl control, bool visible) override { Lock l(m); visible_[control] = visible; }
@@ -72,6 +76,9 @@ class FakeWindow : public MainWindowPort {
   int regionIndex = -1, lineIndex = -1, currentPage = 0;
   std::map<WindowLabel, std::string> labels;
   std::map<WindowButton, bool> buttonsDisabled;
+  // Every state each button was set to, in order (true: disabled); a button
+  // never touched has no entry, where buttonsDisabled[button] would read false.
+  std::map<WindowButton, std::vector<bool>> buttonChanges;
   std::condition_variable buttonsChanged;
   bool failEditText = false;  // EditText throws, as a broken front end might
   std::map<WindowEdit, std::string> edits{{WindowEdit::IncludePatterns, "8,68,69"},
