@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app/commands/collect_commands.h"
 #include "collect/overdue_collection.h"
 #include "collect/segment_collection.h"
@@ -84,14 +86,12 @@ TEST(PortalCollection, SegmentsArriveInPageOrderUntilAnEmptyPageWithPage1sCookie
     EXPECT_EQ(HeaderLine(page.headers, "X-Requested-With"), "X-Requested-With: XMLHttpRequest");
     EXPECT_EQ(HeaderLine(page.headers, "Referer"), "Referer: " + query.requestUrl);
   }
-  std::string sent = signedIn + "; lang=zh";
-  EXPECT_EQ(HeaderLine(page1.headers, "Cookie"), "Cookie: " + sent);
-  // Page 1 set pageMark=1 and route=deleted: the merge puts the new cookie first and drops route.
-  std::string setByPage1 = "pageMark=1; route=deleted";
-  const std::string expected = MergeCookies(sent, setByPage1);
-  EXPECT_EQ(HeaderLine(page2.headers, "Cookie"), "Cookie: " + expected);
-  EXPECT_EQ(expected.find("route="), std::string::npos) << expected;
-  EXPECT_NE(expected.find("pageMark=1"), std::string::npos) << expected;
+  EXPECT_EQ(HeaderLine(page1.headers, "Cookie"), "Cookie: " + signedIn + "; lang=zh");
+  // Page 1 set pageMark=1 and route=deleted: page 2 sends the new cookie
+  // first, then the old ones it does not name, and no route.
+  std::smatch session;
+  ASSERT_TRUE(std::regex_search(signedIn, session, std::regex("JSESSIONID=[0-9A-F]{32}"))) << signedIn;
+  EXPECT_EQ(HeaderLine(page2.headers, "Cookie"), "Cookie: pageMark=1; " + session.str() + "; lang=zh");
 
   // 23 rows, in the order the pages list them.
   ASSERT_EQ(segments.RowCount(), 23u);
