@@ -112,17 +112,36 @@ TEST(PortalCollection, SegmentsArriveInPageOrderUntilAnEmptyPageWithPage1sCookie
                                                  Gbk("号段获取完毕！请手动跳转筛选页面!")}));
 }
 
-TEST(PortalCollection, WithoutSignInTheSignInPageEndsTheCollectionAtOnce) {
-  ServiceProcess portal({});
-  ASSERT_TRUE(portal.Started()) << portal.Output();
-  PortalQuery query{portal.BaseUrl() + kSegmentListPath, "", kSegmentSuffix, {}};
-  ListModel segments(kSegmentListLayout);
-  LogLines log;
-  EXPECT_EQ(CollectSegments(query, segments, log.Sink()), CollectionEnd::Failure);
-  EXPECT_EQ(RequestCount(portal), 1);
-  EXPECT_EQ(segments.RowCount(), 0u);
-  ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines.back(), Gbk("号段获取完毕！请手动跳转筛选页面!"));
+TEST(PortalCollection, ASegmentCollectionThePortalBreaksOffKeepsWhatCameAndSaysHowMany) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    bool signIn;
+    std::size_t rows;
+    int requests;
+    std::vector<const char*> log;
+  };
+  const Case cases[] = {
+      {"without sign-in the sign-in page ends the collection at once", {}, false, 0, 1,
+       {"门户未正常应答（未登录、登录已失效或网络故障），号段可能不全，已获取0个", "号段获取完毕！请手动跳转筛选页面!"}},
+      {"an error page for page 2 ends it after page 1's 20 rows", {"--portal-segments", "23", "--portal-fail-page", "2"},
+       true, 20, 2,
+       {"当前共检索到23个数据,请等待获取完毕", "门户未正常应答（未登录、登录已失效或网络故障），号段可能不全，已获取20个",
+        "号段获取完毕！请手动跳转筛选页面!"}},
+  };
+  for (const Case& c : cases) {
+    ServiceProcess portal(c.options);
+    ASSERT_TRUE(portal.Started()) << portal.Output();
+    PortalQuery query{portal.BaseUrl() + kSegmentListPath, c.signIn ? SignIn(portal) : "", kSegmentSuffix, {}};
+    ListModel segments(kSegmentListLayout);
+    LogLines log;
+    EXPECT_EQ(CollectSegments(query, segments, log.Sink()), CollectionEnd::Failure) << c.what;
+    EXPECT_EQ(RequestCount(portal), c.requests) << c.what;
+    EXPECT_EQ(segments.RowCount(), c.rows) << c.what;
+    std::vector<std::string> expected;
+    for (const char* line : c.log) expected.push_back(Gbk(line));
+    EXPECT_EQ(log.lines, expected) << c.what;
+  }
 }
 
 TEST(PortalCollection, OverduePlatesAreCollectedAndSavedAsTodaysFile) {
