@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -451,7 +453,35 @@ TEST_F(HttpEngineTest, ManyThreadsAtOnce) {
 
 // Proxies.
 
+// Sets one environment variable (or removes it, for nullptr) for a scope and
+// puts back what was there before.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (before_) ::setenv(name_, before_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+// Many machines list the loopback in no_proxy; libcurl would then go direct
+// whatever the program sets, and a proxy test would prove nothing.
+struct NoProxyCleared {
+  ScopedVariable lower{"no_proxy", nullptr}, upper{"NO_PROXY", nullptr};
+};
+
 TEST_F(HttpEngineTest, AProxyGetsTheRequestInProxyForm) {
+  const NoProxyCleared cleared;
   // The stand-in plays the proxy; the host named in the URL is never looked up.
   const std::string proxy = "127.0.0.1:" + std::to_string(server_->Port());
   const std::string seen = SendHttpRequest("http://portal.invalid/m/path?q=1", {.proxy = proxy});
@@ -463,11 +493,9 @@ TEST_F(HttpEngineTest, AProxyGetsTheRequestInProxyForm) {
 }
 
 TEST_F(HttpEngineTest, ProxyVariablesOfTheEnvironmentAreNotUsed) {
-  ::setenv("http_proxy", "http://127.0.0.1:1", 1);
-  ::setenv("HTTP_PROXY", "http://127.0.0.1:1", 1);
+  const NoProxyCleared cleared;
+  const ScopedVariable lower{"http_proxy", "http://127.0.0.1:1"}, upper{"HTTP_PROXY", "http://127.0.0.1:1"};
   const std::string seen = SendHttpRequest(Url("/probe/echo"));
-  ::unsetenv("http_proxy");
-  ::unsetenv("HTTP_PROXY");
   EXPECT_TRUE(seen.starts_with("GET /probe/echo HTTP/1.1\r\n")) << seen;
 }
 
