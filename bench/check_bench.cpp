@@ -5,7 +5,8 @@
 //
 // Prints, per scenario, the wall time, the limit ceil(N/2) × (round trip +
 // service latency), their ratio and the most requests the service ever had
-// in hand at once. Beside each check run over plain HTTP runs a plain libcurl
+// in hand at once during that run (each run over plain HTTP gets a stand-in of
+// its own). Beside each check run over plain HTTP runs a plain libcurl
 // loop that keeps two requests in flight on two kept-alive handles. Over
 // HTTPS through a relay that delays every chunk each way, the check run goes
 // with and without connection reuse, and the difference per request is what
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,22 +124,30 @@ void PrintRow(const std::string& name, int plates, double perRequestMs, double w
   std::fflush(stdout);
 }
 
+// A query service stand-in of its own for one measurement: its in-flight
+// figure is the most since it started, so a stand-in shared with an earlier
+// run would show that run's. Null (and said why) when it did not start.
+std::unique_ptr<ServiceProcess> FreshQueryService(int latencyMs) {
+  auto service = std::make_unique<ServiceProcess>(std::vector<std::string>{"--latency-ms", std::to_string(latencyMs)});
+  if (service->Started()) return service;
+  std::printf("stand-in did not start: %s\n", service->Output().c_str());
+  return nullptr;
+}
+
 void PlainHttpScenario(const Options& o, int latencyMs) {
-  ServiceProcess service({"--latency-ms", std::to_string(latencyMs)});
-  if (!service.Started()) {
-    std::printf("stand-in did not start: %s\n", service.Output().c_str());
-    return;
-  }
-  const std::string url = service.BaseUrl() + "/query";
   const auto plates = PlatesGbk(o.plates);
   const vk::HttpClientSettings http;
-  int failed = 0;
-  const double check = CheckRunSeconds(url, plates, true, http, failed);
-  const int most = MostInFlight(service.BaseUrl(), http);
   const std::string tag = "http, " + std::to_string(latencyMs) + " ms service";
-  PrintRow("check run (reuse), " + tag, o.plates, latencyMs, check, most, failed);
-  const double plain = PlainCurlLoopSeconds(url, plates);
-  PrintRow("plain libcurl loop (2 in flight), " + tag, o.plates, latencyMs, plain, MostInFlight(service.BaseUrl(), http), 0);
+  if (const auto service = FreshQueryService(latencyMs)) {
+    int failed = 0;
+    const double check = CheckRunSeconds(service->BaseUrl() + "/query", plates, true, http, failed);
+    PrintRow("check run (reuse), " + tag, o.plates, latencyMs, check, MostInFlight(service->BaseUrl(), http), failed);
+  }
+  if (const auto service = FreshQueryService(latencyMs)) {
+    const double plain = PlainCurlLoopSeconds(service->BaseUrl() + "/query", plates);
+    PrintRow("plain libcurl loop (2 in flight), " + tag, o.plates, latencyMs, plain,
+             MostInFlight(service->BaseUrl(), http), 0);
+  }
 }
 
 void RelayScenario(const Options& o) {
