@@ -19,6 +19,9 @@
 #include <QTreeView>
 #include <QWebEngineView>
 
+#include <set>
+
+#include "demo_portal_data.h"
 #include "gui_test_support.h"
 #include "integration/service_process.h"
 #include "lists/list_layouts.h"
@@ -38,7 +41,21 @@ namespace {
 
 constexpr int kSegments = 6;
 constexpr int kOverdue = 30;
+constexpr int kPortalSeed = 7;
 constexpr int kGuangdong = 40;  // "广东-粤O": its province character is 粤
+// The office the journey picks in the portal's form, and the plate kind the form offers first.
+constexpr const char* kOffice = "440300";
+constexpr const char* kPlateKind = "02";
+
+// The overdue plates the demo portal holds for the office and kind, as GBK,
+// made the way the stand-in makes them: what must turn blue, worked out
+// without the program's overdue list.
+std::set<std::string> PortalOverduePlates() {
+  std::set<std::string> plates;
+  for (const std::string& plate : vk::services::DemoOverduePlates(kPortalSeed, kOverdue, kSegments, kOffice, kPlateKind))
+    plates.insert(Gbk(plate));
+  return plates;
+}
 
 // The candidates of a demo segment "B123A0 ~ B132A9" whose digits do not hold
 // "44", written out independently of the filter: B, 123 … 132, A, 0 … 9.
@@ -80,7 +97,8 @@ class JourneyTest : public QObject {
   void initTestCase() {
     clock_.start();
     services_ = std::make_unique<vk::test::ServiceProcess>(std::vector<std::string>{
-        "--portal-segments", std::to_string(kSegments), "--portal-overdue", std::to_string(kOverdue),
+        "--portal-seed", std::to_string(kPortalSeed), "--portal-segments", std::to_string(kSegments),
+        "--portal-overdue", std::to_string(kOverdue),
         "--query-ending", "9=已占用", "--query-token", "tok", "--info-text", "演示公告：欢迎使用", "--info-lines", "3"});
     QVERIFY2(services_->Started(), services_->Output().c_str());
     QVERIFY(scratch_.isValid());
@@ -120,7 +138,7 @@ class JourneyTest : public QObject {
                                      "document.getElementById('loginForm').submit();"));
     QTRY_VERIFY_WITH_TIMEOUT(View()->title().contains(QString::fromUtf8("投放号段")), 20000);
     // In the portal's form: the office 粤B; the dates stay as the page offers them.
-    RunInPage(View(), QStringLiteral("document.getElementById('glbm').value = '440300';"));
+    RunInPage(View(), QStringLiteral("document.getElementById('glbm').value = '%1';").arg(QString::fromLatin1(kOffice)));
     Step("journey_2_release_page");
 
     // "采集号段" fills the segment list with the office's released segments.
@@ -157,7 +175,10 @@ class JourneyTest : public QObject {
     ShowPage(window_, 0);
     QTest::mouseClick(window_->Button("按钮2"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(Logged("逾期获取完毕！请手动跳转筛选页面!"), 30000);
-    QCOMPARE(TheApp().Overdue().Size(), std::size_t{kOverdue});
+    const std::set<std::string> overdue = PortalOverduePlates();
+    QCOMPARE(overdue.size(), std::size_t{kOverdue});
+    const std::vector<std::string> collected = TheApp().Overdue().Entries();
+    QCOMPARE(std::set<std::string>(collected.begin(), collected.end()), overdue);
 
     // "开始查询": overdue plates blue (not asked), plates ending in 9 red, the rest green.
     ShowPage(window_, 2);
@@ -171,7 +192,7 @@ class JourneyTest : public QObject {
     for (int row = 0; row < plates->model()->rowCount(); ++row) {
       const std::string plate = ToGbkText(plates, row);
       const QColor back = PlateBack(plates, row);
-      if (TheApp().Overdue().IsOverdue(plate)) {
+      if (overdue.contains(plate)) {
         QCOMPARE(back, QColor(0, 0, 255));
         ++blue;
       } else if (plate.ends_with('9')) {
