@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QHeaderView>
+#include <QImage>
 #include <atomic>
 #include <thread>
 
@@ -284,15 +285,30 @@ class MainWindowTest : public QObject {
     QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
   }
 
-  void screenshotOfTheMainWindow() {
-    auto* list = Named<QTreeView>(window_, "超级列表框3");
-    QVERIFY(list);
-    QString path = vk::test::SaveScreenshot(window_, QStringLiteral("main_window"));
-    QVERIFY(QImage(path).size() == QSize(840, 640));
-    window_->Tabs()->SetCurrentPage(1);
-    vk::test::SaveScreenshot(window_, QStringLiteral("main_window_filter_page"));
+  void screenshotsShowTheSkinAndThePageChosen() {
+    const QImage collectPage(vk::test::SaveScreenshot(window_, QStringLiteral("main_window")));
+    // The window's own background, in the gap between the pages and the log.
+    QCOMPARE(collectPage.pixelColor(475, 360), QColor(0xee, 0xf2, 0xf7));
+    // The header band starts in its darkest blue, and its title is drawn white on it.
+    QCOMPARE(collectPage.pixelColor(0, 40), QColor(0x1e, 0x3a, 0x8a));
+    auto* title = Named<QLabel>(window_, "标签1");
+    const QRect titleArea(title->mapTo(window_, QPoint(0, 0)), title->size());
+    int white = 0;
+    for (int y = titleArea.top(); y <= titleArea.bottom(); ++y)
+      for (int x = titleArea.left(); x <= titleArea.right(); ++x) white += collectPage.pixelColor(x, y) == Qt::white;
+    QVERIFY2(white > 100, qPrintable(QStringLiteral("%1 white pixels in the title").arg(white)));
+
+    // The check page shows its stop button, grey (disabled) until a run
+    // starts, where the collect page shows no such grey.
     window_->Tabs()->SetCurrentPage(2);
-    vk::test::SaveScreenshot(window_, QStringLiteral("main_window_check_page"));
+    const QImage checkPage(vk::test::SaveScreenshot(window_, QStringLiteral("main_window_check_page")));
+    const QPoint inStop = Named<QPushButton>(window_, "超级按钮_停止查询")->mapTo(window_, QPoint(8, 8));
+    const QColor disabledGrey(0xa7, 0xb4, 0xc8);
+    QCOMPARE(checkPage.pixelColor(inStop), disabledGrey);
+    QVERIFY(collectPage.pixelColor(inStop) != disabledGrey);
+
+    window_->Tabs()->SetCurrentPage(1);
+    vk::test::SaveScreenshot(window_, QStringLiteral("main_window_filter_page"));  // an artifact to look at
   }
 };
 
