@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
+  uidmap
   openssl libnss3-tools curl
   dbus-daemon dbus-bin libglib2.0-bin gnome-keyring
   dpkg-dev desktop-file-utils

@@ -2,8 +2,10 @@
 // it on standard output ("acquired", "held", "failed"), then holds it until its
 // standard input closes or it is killed.
 //
-// With "--squat-as UID" it first becomes that user and takes the marker name
-// of the user it was started as: another user squatting our name.
+// Another user squatting our name: with "--squat-as UID" it first becomes that
+// user and takes the marker name of the user it was started as (for root);
+// with "--squat-for UID" it takes that user's marker name as whoever it is
+// (started as a subordinate user in a user namespace of its own, for anyone).
 
 #include <unistd.h>
 
@@ -25,6 +27,9 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     outcome = vk::AcquireInstanceMarkerAt(ownersName);
+  } else if (argc == 3 && std::string(argv[1]) == "--squat-for") {
+    const auto owner = static_cast<uid_t>(std::stoul(argv[2]));
+    outcome = vk::AcquireInstanceMarkerAt(vk::InstanceMarkerAddress(vk::kInstanceMarkerName, owner));
   } else {
     outcome = system.AcquireInstanceMarker(vk::kInstanceMarkerName);
   }

@@ -21,7 +21,9 @@ namespace {
 
 class Probe {
  public:
-  explicit Probe(std::vector<std::string> arguments = {}) {
+  // The probe with its arguments, started through the command `through` when
+  // one is given (found on the PATH).
+  explicit Probe(std::vector<std::string> arguments = {}, std::vector<std::string> through = {}) {
     // Close-on-exec, so no probe inherits another probe's pipes and keeps it
     // from seeing the end of its input.
     int in[2], out[2];
@@ -33,10 +35,12 @@ class Probe {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv{const_cast<char*>(PROBE_PATH)};
+    std::vector<char*> argv;
+    for (std::string& word : through) argv.push_back(word.data());
+    argv.push_back(const_cast<char*>(PROBE_PATH));
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, PROBE_PATH, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0) << argv[0];
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -140,10 +144,19 @@ TEST_F(SingleInstanceMarker, TheSameUserInAnotherKindOfSessionMeetsTheMarker) {
   EXPECT_EQ(second.Outcome(), "held");
 }
 
+// A squatter of another user: root becomes nobody; anyone else runs it as
+// the first of their subordinate users (/etc/subuid and /etc/subgid, set up
+// through newuidmap of the package uidmap) in a user namespace of its own.
+Probe Squatter() {
+  if (geteuid() == 0) return Probe({"--squat-as", "65534"});
+  return Probe({"--squat-for", std::to_string(getuid())}, {"unshare", "--map-auto", "--setuid", "0", "--setgid", "0"});
+}
+
 TEST_F(SingleInstanceMarker, AnotherUserHoldingOurNameDoesNotKeepUsFromStarting) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs to become another user";
-  Probe squatter({"--squat-as", "65534"});
-  ASSERT_EQ(squatter.Outcome(), "acquired");
+  Probe squatter = Squatter();
+  ASSERT_EQ(squatter.Outcome(), "acquired")
+      << "no process of another user could be started: run as root, or give this user a subordinate range in "
+         "/etc/subuid and /etc/subgid and install uidmap (scripts/setup.sh does)";
   Probe ours;
   EXPECT_EQ(ours.Outcome(), "failed");  // not "held": the program starts
 }
