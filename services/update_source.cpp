@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@ constexpr const char* kRecordPath = "/update/latest.json";
 
 struct Release {
   LatestVersionRecord record;  // downloadUrl filled in per request
+  int format = 2;              // 1: the old record, without tag, serial or expiry
   std::string signature;
   std::string publicKey;       // of the signing key, Base64 of the raw 32 bytes
   std::string archive;         // what the archive route serves
@@ -43,6 +45,22 @@ std::vector<ArchiveEntry> ReleaseEntries(const ServiceOptions& options, const st
   return entries;
 }
 
+// UTC text of a moment as the record writes it.
+std::string UtcText(std::time_t when) {
+  std::tm utc{};
+  char text[32] = "";
+  if (!::gmtime_r(&when, &utc) || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) return {};
+  return text;
+}
+
+// What the maker signs, written out here as docs/update.md gives it (not
+// taken from the program, which is what it tests).
+std::string MakerSignedText(const LatestVersionRecord& r, int format) {
+  const std::string members = r.latestVersion + "\n" + r.archiveName + "\n" + r.sha256 + "\n" + r.notice;
+  if (format == 1) return members;
+  return "velkarin-update\n2\n" + std::to_string(r.serial) + "\n" + r.expires + "\n" + members;
+}
+
 // Builds and signs the release once, at start.
 bool MakeRelease(const ServiceOptions& options, Release& release) {
   std::string keyPem;
@@ -56,6 +74,10 @@ bool MakeRelease(const ServiceOptions& options, Release& release) {
   r.latestVersion = options.Text("update-version", "2.2.0");
   r.archiveName = options.Text("update-name", "velkarin-update");
   r.notice = options.Text("update-notice", "欢迎使用Velkarin查号软件！");
+  r.serial = options.Number("update-serial", 1);
+  constexpr std::time_t kThirtyDays = 30 * 24 * 3600;
+  r.expires = options.Text("update-expires", UtcText(std::time(nullptr) + kThirtyDays));
+  release.format = static_cast<int>(options.Number("update-format", 2));
 
   std::error_code ec;
   std::string folder = (std::filesystem::temp_directory_path(ec) / "velkarin-update-source-XXXXXX").string();
@@ -68,7 +90,7 @@ bool MakeRelease(const ServiceOptions& options, Release& release) {
   if (!written) return false;
 
   r.sha256 = Sha256OfBytes(release.archive);
-  release.signature = SignBase64(keyPem, SignedRecordText(r));
+  release.signature = SignBase64(keyPem, MakerSignedText(r, release.format));
   if (release.signature.empty()) return false;
 
   const std::string tamper = options.Text("update-tamper");
@@ -93,6 +115,11 @@ void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
   standIn.Get(kRecordPath, [release, scheme, archivePath](const httplib::Request& req, httplib::Response& res) {
     const LatestVersionRecord& r = release->record;
     nlohmann::ordered_json doc;
+    if (release->format == 2) {
+      doc["format"] = 2;
+      doc["serial"] = r.serial;
+      doc["expires"] = r.expires;
+    }
     doc["latestVersion"] = r.latestVersion;
     doc["archiveName"] = r.archiveName;
     doc["downloadUrl"] = scheme + req.get_header_value("Host") + archivePath;
@@ -140,6 +167,9 @@ ServiceModule UpdateSourceModule() {
           {"update-name", "TEXT", "archiveName of the record and of the program inside (default velkarin-update)"},
           {"update-program", "FILE", "file packed as the program (default: a small script)"},
           {"update-notice", "TEXT", "notice of the record (UTF-8)"},
+          {"update-serial", "N", "serial of the record (default 1)", false, true, 0, 1000000000},
+          {"update-expires", "TIME", "expiry of the record, UTC YYYY-MM-DDTHH:MM:SSZ (default: 30 days from start)"},
+          {"update-format", "N", "2, or 1 for a record of the old format (no tag, serial or expiry)", false, true, 1, 2},
           {"update-tamper", "WHAT", "change after signing: archive, record or signature"},
           {"update-attack", "KIND", "zip-slip, absolute or symlink entry in the archive, or error-page instead of it"},
           {"update-cut", "", "close the archive's connection after half of it"},

@@ -1,17 +1,16 @@
 #include "app/startup_update.h"
 
-#include <cstdio>
+#include <ctime>
 #include <mutex>
 
 #include "app/app.h"
-#include "update/update_check.h"
+#include "update/update_start.h"
 #include "web/http_request.h"
 
 namespace vk {
 
 void CheckForUpdateAtStart(App& app, UpdateWindowPort& window, UpdateSystemPort& system) {
   const std::shared_ptr<const Settings> settings = app.CurrentSettings();
-  if (settings->updateSourceUrl.empty()) return;
 
   // Lines come from the window thread and the download's thread; the main
   // window's log does not exist yet, so they wait with the settings notes.
@@ -21,14 +20,16 @@ void CheckForUpdateAtStart(App& app, UpdateWindowPort& window, UpdateSystemPort&
     lines->second.push_back(line);
   };
   const HttpClientSettings http = settings->http;
-  const std::optional<LatestVersionRecord> record = FetchUpdateRecord(
-      settings->updateSourceUrl, settings->updatePublicKey, settings->updateCheckWaitSeconds,
-      [http](const std::string& url) { return SendHttpRequest(url, {.client = &http}); }, log);
-  if (record) {
-    app.SetNoticeText(Utf8ToGbk(record->notice));
-    UpdateContext context{kProgramVersion, app.System().RunDirectory(), http, app.Messages(), window, system, log};
-    CheckForUpdate(*record, context);
-  }
+  const std::string runDirectory = app.System().RunDirectory();
+  UpdateContext context{.programVersion = kProgramVersion,
+                        .http = http,
+                        .messages = app.Messages(),
+                        .window = window,
+                        .site = {runDirectory, app.DataFolder(), system, app.Files(), log}};
+  const UpdateSource source{settings->updateSourceUrl, settings->updatePublicKey, settings->updateCheckWaitSeconds,
+                            [http](const std::string& url) { return SendHttpRequest(url, {.client = &http}); }};
+  UpdateAtStart(source, std::time(nullptr), context,
+                [&app](const std::string& notice) { app.SetNoticeText(Utf8ToGbk(notice)); });
 
   std::vector<std::string> notes = app.SettingsNotes();
   std::lock_guard lock(lines->first);

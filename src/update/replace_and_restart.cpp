@@ -63,8 +63,10 @@ class Journal {
 
 }  // namespace
 
-bool ReplaceAndRestart(const LatestVersionRecord& record, const std::string& runDirectory, UpdateSystemPort& system,
-                       const UpdateLog& log) {
+bool ReplaceAndRestart(const LatestVersionRecord& record, const UpdateSite& site) {
+  const std::string& runDirectory = site.runDirectory;
+  UpdateSystemPort& system = site.system;
+  const UpdateLog& log = site.log;
   const UpdateFileNames names = UpdateFileNamesFor(runDirectory, record);
   Journal journal(system, log);
   std::string work;

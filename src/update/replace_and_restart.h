@@ -13,17 +13,12 @@
 // behind, and the log says why.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "update/update_record.h"
+#include "update/update_site.h"
 
 namespace vk {
-
-class UpdateSystemPort;
-
-// A GBK line for the operation log.
-using UpdateLog = std::function<void(const std::string& line)>;
 
 // Unpacked data beyond this counts as a damaged archive.
 inline constexpr std::uint64_t kMaxUnpackedBytes = std::uint64_t{2} << 30;
@@ -31,7 +26,6 @@ inline constexpr std::uint64_t kMaxUnpackedBytes = std::uint64_t{2} << 30;
 // Ends the process when all went well (so it returns true only where the
 // system port's EndProcess returns, in tests). False after a failed step,
 // with everything undone and the archive deleted.
-bool ReplaceAndRestart(const LatestVersionRecord& record, const std::string& runDirectory, UpdateSystemPort& system,
-                       const UpdateLog& log);
+bool ReplaceAndRestart(const LatestVersionRecord& record, const UpdateSite& site);
 
 }  // namespace vk

@@ -9,6 +9,7 @@
 #include "ports/update_system_port.h"
 #include "text/encoding.h"
 #include "update/update_session.h"
+#include "update/update_state.h"
 
 namespace vk {
 
@@ -41,17 +42,37 @@ std::optional<LatestVersionRecord> FetchUpdateRecord(const std::string& url, con
     return std::nullopt;
   }
   LatestVersionRecord record;
-  if (!ReadVerifiedRecord(document, publicKeyBase64, record)) {
-    log(Gbk("更新信息无效或签名不符，已忽略"));
+  if (const std::string refused = ReadVerifiedRecord(document, publicKeyBase64, record); !refused.empty()) {
+    log(refused);
     return std::nullopt;
   }
   return record;
 }
 
+bool AcceptRecord(const LatestVersionRecord& record, std::int64_t nowUtcSeconds, const UpdateSite& site) {
+  std::int64_t expiresAt = 0;
+  if (!ReadUtcTimeText(record.expires, expiresAt) || nowUtcSeconds >= expiresAt) {
+    site.log(Gbk("更新信息已过期（") + Utf8ToGbk(record.expires) + Gbk("），已忽略"));
+    return false;
+  }
+  UpdateState state = ReadUpdateState(site.files, site.dataFolder);
+  if (record.serial < state.highestSerial) {
+    site.log(Gbk("更新信息的序号 ") + std::to_string(record.serial) + Gbk(" 低于已接受的序号 ") +
+             std::to_string(state.highestSerial) + Gbk("，可能是重放的旧记录，已忽略"));
+    return false;
+  }
+  if (record.serial > state.highestSerial) {
+    state.highestSerial = record.serial;
+    if (!WriteUpdateState(site.files, site.dataFolder, state)) site.log(Gbk("无法保存更新信息的序号"));
+  }
+  return true;
+}
+
 void CheckForUpdate(const LatestVersionRecord& record, UpdateContext& context) {
   if (record.latestVersion == context.programVersion) return;
-  if (!context.system.IsWritableDirectory(context.runDirectory)) {
-    context.log(Gbk("程序目录不可写，不进行自动更新"));
+  const UpdateSite& site = context.site;
+  if (!site.system.IsWritableDirectory(site.runDirectory)) {
+    site.log(Gbk("程序目录不可写，不进行自动更新"));
     return;
   }
   context.messages.ShowMessage(Gbk("当前版本需要更新,我们将会为您自动更新！请稍后..."), kButtonsOk, kIconInformation,

@@ -1,41 +1,47 @@
 #pragma once
 // The release check at start-up: the record of the update source, fetched
-// once and awaited only a few seconds, and CheckForUpdate, which compares
-// versions and, when they differ, runs the update window with the download
-// and the replacement.
+// once and awaited only a few seconds, vetted (signature, expiry, serial), and
+// CheckForUpdate, which compares versions and, when they differ, runs the
+// update window with the download and the replacement.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "update/replace_and_restart.h"
 #include "update/update_record.h"
+#include "update/update_site.h"
 #include "web/http_client_settings.h"
 
 namespace vk {
 
 class MessageBoxPort;
-class UpdateSystemPort;
 class UpdateWindowPort;
 
 // Body of a GET of url; empty on any failure.
 using UpdateSourceGet = std::function<std::string(const std::string& url)>;
 
 // The verified record of the update source at url, or none: no url, no
-// answer within waitSeconds (the request goes on in the background and its
-// answer is dropped), or a document that does not verify. Each "none" but the
-// empty url leaves a line in the log.
+// answer within waitSeconds (the request goes on in
+// the background and its answer is dropped), or a document that does not
+// verify. Each "none" but the empty url leaves a line in the log.
 std::optional<LatestVersionRecord> FetchUpdateRecord(const std::string& url, const std::string& publicKeyBase64,
                                                      int waitSeconds, UpdateSourceGet get, const UpdateLog& log);
 
+// Whether a verified record may be used at nowUtcSeconds: it has not expired,
+// and its serial is not lower than the highest this installation accepted
+// (an old record served again). An accepted record's serial is remembered in
+// the data folder, whether or not it brings another version. The log says
+// why a record is refused.
+bool AcceptRecord(const LatestVersionRecord& record, std::int64_t nowUtcSeconds, const UpdateSite& site);
+
 struct UpdateContext {
   std::string programVersion;
-  std::string runDirectory;
-  HttpClientSettings http;     // rules of the archive's download
+  HttpClientSettings http; // rules of the archive's download
   MessageBoxPort& messages;
   UpdateWindowPort& window;
-  UpdateSystemPort& system;
-  UpdateLog log;
+  UpdateSite site;
 };
 
 // Compares the versions as whole texts; when they differ (older or newer),

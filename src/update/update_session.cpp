@@ -45,7 +45,7 @@ void UpdateSession::Run() {
   int expected = kDownloading;
   if (phase_.compare_exchange_strong(expected, kClosed)) {
     progress_.stop.store(true);
-    context_.log(Gbk("更新窗口已关闭，下载已停止"));
+    context_.site.log(Gbk("更新窗口已关闭，下载已停止"));
   }
   if (worker_.joinable()) worker_.join();
 }
@@ -63,25 +63,25 @@ void UpdateSession::Tick() {
 }
 
 void UpdateSession::Download() {
-  const UpdateFileNames names = UpdateFileNamesFor(context_.runDirectory, record_);
+  const UpdateFileNames names = UpdateFileNamesFor(context_.site.runDirectory, record_);
   const DownloadOutcome outcome =
       DownloadToFile(record_.downloadUrl, names.archivePath, kMaxArchiveBytes, context_.http, progress_);
   if (outcome == DownloadOutcome::Stopped) return;
   if (outcome != DownloadOutcome::Finished) {
     phase_.store(kFailed);
-    context_.log(outcome == DownloadOutcome::TooLarge ? Gbk("更新包过大，已放弃下载") : Gbk("更新包下载失败"));
+    context_.site.log(outcome == DownloadOutcome::TooLarge ? Gbk("更新包过大，已放弃下载") : Gbk("更新包下载失败"));
     context_.window.UpdateAbandoned();
     return;
   }
   int expected = kDownloading;
   if (!phase_.compare_exchange_strong(expected, kReplacing)) {
-    context_.system.RemoveFile(names.archivePath);  // the window was closed just as the download ended
+    context_.site.system.RemoveFile(names.archivePath);  // the window was closed just as the download ended
     return;
   }
   context_.window.SetProgressBar(101);
   context_.window.SetProgressText(Gbk("正在替换文件,请稍后..."));
   context_.window.StopTimer();
-  if (!ReplaceAndRestart(record_, context_.runDirectory, context_.system, context_.log))
+  if (!ReplaceAndRestart(record_, context_.site))
     context_.window.UpdateAbandoned();
 }
 

@@ -1,5 +1,5 @@
-// The release check: fetching the record within its bound, and when
-// CheckForUpdate opens the window at all.
+// The release check: fetching the record within its bound, vetting it
+// (expiry, serial), and when CheckForUpdate opens the window at all.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "text/encoding.h"
 #include "update/update_check.h"
 #include "update/update_record.h"
+#include "update/update_state.h"
 #include "update_archive.h"
 
 namespace vk {
@@ -40,16 +41,31 @@ class WritableRunDirectory : public PosixUpdateSystem {
   bool IsWritableDirectory(const std::string&) override { return true; }
 };
 
+constexpr const char* kDataFolder = "/home/u/.local/share/velkarin/data";
+const std::string kStatePath = std::string(kDataFolder) + "/update-state.json";
+
 struct Checked {
   test::FakeMessages messages;
   ClosingWindow window;
+  test::FakeFiles files;
   std::vector<std::string> log;
 };
 
-void Check(const std::string& latestVersion, Checked& c, UpdateSystemPort& system) {
-  LatestVersionRecord record{latestVersion, "abc", "http://127.0.0.1:1/abc.zip", std::string(64, 'a'), ""};
-  UpdateContext context{"2.1.0", "/nonexistent-run-directory", {}, c.messages, c.window, system,
-                        [&c](const std::string& line) { c.log.push_back(line); }};
+LatestVersionRecord Record(const std::string& latestVersion) {
+  return {latestVersion, "abc", "http://127.0.0.1:1/abc.zip", std::string(64, 'a'), "", 3, "2031-01-01T00:00:00Z"};
+}
+
+UpdateSite Site(Checked& c, UpdateSystemPort& system) {
+  return {"/nonexistent-run-directory", kDataFolder, system, c.files,
+          [&c](const std::string& line) { c.log.push_back(line); }};
+}
+
+void Check(const LatestVersionRecord& record, Checked& c, UpdateSystemPort& system) {
+  UpdateContext context{.programVersion = "2.1.0",
+                        .http = {},
+                        .messages = c.messages,
+                        .window = c.window,
+                        .site = Site(c, system)};
   CheckForUpdate(record, context);
 }
 
@@ -61,7 +77,7 @@ TEST(UpdateCheck, AnyOtherVersionTextAnnouncesTheUpdateAndOpensTheWindow) {
   for (const auto& v : cases) {
     Checked c;
     WritableRunDirectory system;
-    Check(v.version, c, system);
+    Check(Record(v.version), c, system);
     EXPECT_EQ(c.window.runs, v.differs ? 1 : 0) << v.version;
     ASSERT_EQ(c.messages.shown.size(), v.differs ? 1u : 0u) << v.version;
     if (v.differs) {
@@ -76,10 +92,43 @@ TEST(UpdateCheck, AnyOtherVersionTextAnnouncesTheUpdateAndOpensTheWindow) {
 TEST(UpdateCheck, ARunDirectoryThatCannotBeWrittenIsNeverUpdated) {
   Checked c;
   ReadOnlyRunDirectory system;
-  Check("2.2.0", c, system);
+  Check(Record("2.2.0"), c, system);
   EXPECT_EQ(c.window.runs, 0);
   EXPECT_TRUE(c.messages.shown.empty());
   EXPECT_EQ(c.log, std::vector<std::string>{Gbk("程序目录不可写，不进行自动更新")});
+}
+
+TEST(UpdateRecordAcceptance, ExpiredRecordsAndLowerSerialsAreRefusedAndTheHighestSerialIsKept) {
+  // 2031-01-01T00:00:00Z, the records' expiry.
+  constexpr std::int64_t kExpiry = 1924992000;
+  const struct {
+    const char* what;
+    std::int64_t stored;  // highest serial accepted before; -1: no state file
+    std::int64_t serial;
+    std::int64_t now;
+    bool accepted;
+    std::int64_t kept;    // highest serial afterwards
+    std::string line;     // the log's, when refused
+  } cases[] = {
+      {"first record", -1, 3, kExpiry - 1, true, 3, ""},
+      {"same serial again", 3, 3, kExpiry - 1, true, 3, ""},
+      {"higher serial", 3, 9, kExpiry - 1, true, 9, ""},
+      {"lower serial: a replay", 5, 3, kExpiry - 1, false, 5,
+       Gbk("更新信息的序号 3 低于已接受的序号 5，可能是重放的旧记录，已忽略")},
+      {"expires this second", 1, 3, kExpiry, false, 1, Gbk("更新信息已过期（2031-01-01T00:00:00Z），已忽略")},
+      {"expired long ago", 1, 3, kExpiry + 86400 * 400, false, 1,
+       Gbk("更新信息已过期（2031-01-01T00:00:00Z），已忽略")},
+  };
+  for (const auto& k : cases) {
+    Checked c;
+    WritableRunDirectory system;
+    if (k.stored >= 0) c.files.files[kStatePath] = R"({"highestSerial": )" + std::to_string(k.stored) + "}";
+    LatestVersionRecord record = Record("2.2.0");
+    record.serial = k.serial;
+    EXPECT_EQ(AcceptRecord(record, k.now, Site(c, system)), k.accepted) << k.what;
+    EXPECT_EQ(ReadUpdateState(c.files, kDataFolder).highestSerial, k.kept) << k.what;
+    EXPECT_EQ(c.log, k.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.line}) << k.what;
+  }
 }
 
 TEST(UpdateRecordFetch, NoAddressNoAnswerAndASlowAnswerAllMeanNoRecord) {
@@ -94,6 +143,10 @@ TEST(UpdateRecordFetch, NoAddressNoAnswerAndASlowAnswerAllMeanNoRecord) {
   EXPECT_EQ(log.back(), Gbk("无法连接更新服务器，本次不检查更新"));
 
   EXPECT_FALSE(FetchUpdateRecord("http://127.0.0.1:1/x", key, 1, [](const std::string&) { return std::string("{}"); }, note));
+  EXPECT_EQ(log.back(), Gbk("更新信息的格式为 format 1，本程序只接受 format 2，已忽略"));
+
+  EXPECT_FALSE(FetchUpdateRecord("http://127.0.0.1:1/x", key, 1,
+                                 [](const std::string&) { return std::string("{\"format\": 2}"); }, note));
   EXPECT_EQ(log.back(), Gbk("更新信息无效或签名不符，已忽略"));
 
   // An answer that comes only after the bound: start-up has gone on by then.
@@ -111,16 +164,20 @@ TEST(UpdateRecordFetch, NoAddressNoAnswerAndASlowAnswerAllMeanNoRecord) {
 
 TEST(UpdateRecordFetch, AVerifiedAnswerGivesItsRecord) {
   const std::string pem = services::NewPrivateKeyPem();
-  const LatestVersionRecord r{"2.2.0", "abc", "http://127.0.0.1:1/abc.zip", std::string(64, 'c'), "公告"};
-  const std::string document = std::string("{\"latestVersion\":\"2.2.0\",\"archiveName\":\"abc\",") +
-                               "\"downloadUrl\":\"http://127.0.0.1:1/abc.zip\",\"sha256\":\"" + r.sha256 +
-                               "\",\"notice\":\"公告\",\"signature\":\"" + services::SignBase64(pem, SignedRecordText(r)) + "\"}";
+  const std::string sha256(64, 'c');
+  const std::string signedText =
+      "velkarin-update\n2\n4\n2031-01-01T00:00:00Z\n2.2.0\nabc\n" + sha256 + "\n公告";
+  const std::string document = std::string("{\"format\":2,\"serial\":4,\"expires\":\"2031-01-01T00:00:00Z\",") +
+                               "\"latestVersion\":\"2.2.0\",\"archiveName\":\"abc\"," +
+                               "\"downloadUrl\":\"http://127.0.0.1:1/abc.zip\",\"sha256\":\"" + sha256 +
+                               "\",\"notice\":\"公告\",\"signature\":\"" + services::SignBase64(pem, signedText) + "\"}";
   std::vector<std::string> log;
   const auto record = FetchUpdateRecord("http://127.0.0.1:1/x", services::PublicKeyBase64(pem), 5,
                                         [&document](const std::string&) { return document; },
                                         [&log](const std::string& line) { log.push_back(line); });
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->notice, "公告");
+  EXPECT_EQ(record->serial, 4);
   EXPECT_TRUE(log.empty());
 }
 

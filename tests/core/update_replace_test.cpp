@@ -10,6 +10,7 @@
 
 #include "fakes/scratch_folder.h"
 #include "platform/posix/files.h"
+#include "platform/posix/posix_files.h"
 #include "platform/posix/posix_update_system.h"
 #include "text/encoding.h"
 #include "update/archive_extraction.h"
@@ -143,7 +144,8 @@ class UpdateReplacement : public ::testing::Test {
   }
 
   bool Replace() {
-    return ReplaceAndRestart(record, run, system, [this](const std::string& line) { log.push_back(line); });
+    return ReplaceAndRestart(record, {run, scratch.File("data"), system, files,
+                                      [this](const std::string& line) { log.push_back(line); }});
   }
 
   std::string Contents(const std::string& name) {
@@ -155,6 +157,7 @@ class UpdateReplacement : public ::testing::Test {
   test::ScratchFolder scratch;
   std::string run;
   ScriptedSystem system;
+  PosixFiles files;
   LatestVersionRecord record;
   std::vector<std::string> log;
 };

@@ -19,6 +19,7 @@
 #include "gui_test_support.h"
 #include "integration/service_process.h"
 #include "platform/posix/files.h"
+#include "platform/posix/posix_files.h"
 #include "platform/posix/posix_update_system.h"
 #include "platform/qt/dialogs/qt_message_box.h"
 #include "platform/qt/dialogs/qt_update_window.h"
@@ -76,12 +77,25 @@ class UpdateWindowTest : public QObject {
                              [](const std::string&) {});
   }
 
-  // A scratch run directory holding the running program's stand-in file.
+  // A scratch run directory holding the running program's stand-in file and
+  // its data folder.
   std::string MakeRunDirectory(const char* name, NotingSystem& system) {
     const std::string run = scratch_.File(name);
-    std::filesystem::create_directories(run);
+    std::filesystem::create_directories(run + "/data");
     system.program = run + "/velkarin";
     return WriteWholeFile(system.program, "old program") ? run : std::string();
+  }
+
+  // CheckForUpdate for this program in run, its data beside it.
+  static void CheckForUpdateIn(const LatestVersionRecord& record, const std::string& run, MessageBoxPort& messages,
+                             UpdateWindowPort& window, UpdateSystemPort& system, UpdateLog log) {
+    PosixFiles files;
+    UpdateContext context{.programVersion = kProgramVersion,
+                          .http = {},
+                          .messages = messages,
+                          .window = window,
+                          .site = {run, run + "/data", system, files, std::move(log)}};
+    CheckForUpdate(record, context);
   }
 
   test::ScratchFolder scratch_{"velkarin-update-gui"};
@@ -130,8 +144,7 @@ class UpdateWindowTest : public QObject {
       watch->start(10);
     });
 
-    UpdateContext context{kProgramVersion, run, {}, messages, window, system, [](const std::string&) {}};
-    CheckForUpdate(*record, context);
+    CheckForUpdateIn(*record, run, messages, window, system, [](const std::string&) {});
 
     QCOMPARE(announced, QString::fromUtf8("温馨提示：|当前版本需要更新,我们将会为您自动更新！请稍后..."));
     QCOMPARE(geometry.size(), QSize(380, 150));
@@ -181,9 +194,7 @@ class UpdateWindowTest : public QObject {
       watch->start(10);
     });
     std::vector<std::string> log;
-    UpdateContext context{kProgramVersion, run, {}, messages, window, system,
-                          [&log](const std::string& line) { log.push_back(line); }};
-    CheckForUpdate(*record, context);
+    CheckForUpdateIn(*record, run, messages, window, system, [&log](const std::string& line) { log.push_back(line); });
 
     QVERIFY(system.started.empty());
     QCOMPARE(system.endedWith, -1);
@@ -204,6 +215,9 @@ class UpdateWindowTest : public QObject {
         s.updateSourceUrl = source->BaseUrl() + "/update/latest.json";
         s.updatePublicKey = services::PublicKeyBase64(keyPem_);
       });
+      std::filesystem::create_directories(scratch_.File("announcement-data"));
+      frontEnd.SetDataFolder(scratch_.File("announcement-data"));
+      frontEnd.ChooseDataFolder();
       QtUpdateWindow window;
       window.WatchWindows([&](UpdateWindow*) { windowOpened = true; });
       NotingSystem system;

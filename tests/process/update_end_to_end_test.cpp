@@ -54,12 +54,24 @@ bool WaitForFile(const std::string& folder, const std::string& path) {
   return found;
 }
 
+struct SourceSettings {
+  std::string publicKey;  // empty: the maker's
+  int waitSeconds = 10;
+  std::string url;        // empty: the stand-in's record
+};
+
 class UpdateEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    run = scratch.File("run");
+  void SetUp() override { PlaceOldRelease("run"); }
+
+  // The old build as "velkarin" in a fresh run directory below the scratch folder.
+  void PlaceOldRelease(const std::string& folder) {
+    fs::remove_all(scratch.File("run"));
+    fs::remove_all(scratch.File("prefix"));
+    fs::remove_all(scratch.File("home"));
+    run = scratch.File(folder);
     fs::create_directories(run);
-    fs::create_directories(scratch.File("config/velkarin"));
+    fs::create_directories(scratch.File("home/config/velkarin"));
     fs::copy_file(OLD_PROBE_PATH, run + "/velkarin");
     ASSERT_TRUE(ReadWholeFile(run + "/velkarin", oldProgram));
     ASSERT_TRUE(WriteWholeFile(scratch.File("maker.pem"), MakerKey()));
@@ -67,23 +79,27 @@ class UpdateEndToEnd : public ::testing::Test {
 
   // Starts the stand-in with the maker's key and the new build, writes the
   // settings and runs the old build once, to its end.
-  void RunOldRelease(const std::vector<std::string>& serviceOptions, const std::string& publicKey = {},
-                     int waitSeconds = 10) {
+  void RunOldRelease(const std::vector<std::string>& serviceOptions, const SourceSettings& source = {}) {
     std::vector<std::string> options{"--update-key", scratch.File("maker.pem"), "--update-program", NEW_PROBE_PATH,
                                      "--update-name", "velkarin-2.2.0", "--update-notice", "新版公告"};
     options.insert(options.end(), serviceOptions.begin(), serviceOptions.end());
     service = std::make_unique<test::ServiceProcess>(options);
     ASSERT_TRUE(service->Started()) << service->Output();
-    const std::string key = publicKey.empty() ? services::PublicKeyBase64(MakerKey()) : publicKey;
-    ASSERT_TRUE(WriteWholeFile(scratch.File("config/velkarin/settings.json"),
-                               "{\"updateSourceUrl\": \"" + service->BaseUrl() + "/update/latest.json\", " +
-                                   "\"updatePublicKey\": \"" + key + "\", \"updateCheckWaitSeconds\": " +
-                                   std::to_string(waitSeconds) + "}"));
+    const std::string key = source.publicKey.empty() ? services::PublicKeyBase64(MakerKey()) : source.publicKey;
+    const std::string url = source.url.empty() ? service->BaseUrl() + "/update/latest.json" : source.url;
+    ASSERT_TRUE(WriteWholeFile(scratch.File("home/config/velkarin/settings.json"),
+                               "{\"updateSourceUrl\": \"" + url + "\", " + "\"updatePublicKey\": \"" + key +
+                                   "\", \"updateCheckWaitSeconds\": " + std::to_string(source.waitSeconds) + "}"));
 
+    // Settings and data of the test's own (an installed program keeps its
+    // data in the user's data folder).
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (!std::string(*e).starts_with("XDG_CONFIG_HOME=")) env.push_back(*e);
-    env.push_back("XDG_CONFIG_HOME=" + scratch.File("config"));
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (!entry.starts_with("XDG_CONFIG_HOME=") && !entry.starts_with("XDG_DATA_HOME=")) env.push_back(entry);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + scratch.File("home/config"));
+    env.push_back("XDG_DATA_HOME=" + scratch.File("home/data"));
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -103,12 +119,13 @@ class UpdateEndToEnd : public ::testing::Test {
     return text;
   }
 
-  // What the run directory holds besides the probe's notes.
+  // What the run directory holds besides the probe's notes and the data
+  // folder beside the program.
   std::vector<std::string> ProgramFiles() {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(run)) {
       const std::string name = e.path().filename().string();
-      if (name != "probe-log.txt" && !name.starts_with("ran-")) names.push_back(name);
+      if (name != "probe-log.txt" && name != "data" && !name.starts_with("ran-")) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -122,6 +139,14 @@ class UpdateEndToEnd : public ::testing::Test {
     ASSERT_TRUE(ReadWholeFile(run + "/velkarin", program));
     EXPECT_TRUE(program == oldProgram);
     EXPECT_FALSE(fs::exists(scratch.File("escaped-by-update.txt")));
+  }
+
+  // A record refused as a whole: neither its window nor its notice.
+  void ExpectRecordRefused(const std::string& reason) {
+    ExpectOldReleaseKeptRunning();
+    EXPECT_NE(Log().find("log " + reason), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("window"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("notice"), std::string::npos) << Log();
   }
 
   test::ScratchFolder scratch{"velkarin-update"};
@@ -176,10 +201,9 @@ TEST_F(UpdateEndToEnd, EveryAttackLeavesTheOldReleaseInPlaceAndRunning) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.attack);
-    fs::remove_all(run);
     fs::remove(scratch.File("escaped-by-update.txt"));
     SetUp();
-    RunOldRelease(c.options, c.wrongKey ? services::PublicKeyBase64(services::NewPrivateKeyPem()) : std::string());
+    RunOldRelease(c.options, {.publicKey = c.wrongKey ? services::PublicKeyBase64(services::NewPrivateKeyPem()) : ""});
     ExpectOldReleaseKeptRunning();
     EXPECT_NE(Log().find(std::string("log ") + c.reason), std::string::npos) << Log();
     EXPECT_EQ(Log().find("下载已停止"), std::string::npos) << Log();
@@ -194,8 +218,36 @@ TEST_F(UpdateEndToEnd, EveryAttackLeavesTheOldReleaseInPlaceAndRunning) {
   EXPECT_FALSE(fs::exists("/tmp/escaped-by-update.txt"));
 }
 
+// A record the maker signed once, served again later, must not take the
+// program back: neither one of a lower serial than a record accepted before,
+// nor one of the format before serials, nor one that has expired.
+TEST_F(UpdateEndToEnd, OldRecordsServedAgainAreRefused) {
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    const char* reason;
+  } cases[] = {
+      {"lower serial", {"--update-serial", "4"}, "更新信息的序号 4 低于已接受的序号 5，可能是重放的旧记录，已忽略"},
+      {"format 1", {"--update-format", "1"}, "更新信息的格式为 format 1，本程序只接受 format 2，已忽略"},
+      {"expired", {"--update-expires", "2020-01-01T00:00:00Z"}, "更新信息已过期（2020-01-01T00:00:00Z），已忽略"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    // This release, signed with serial 5: accepted, and only its notice shown.
+    RunOldRelease({"--update-version", "2.1.0", "--update-serial", "5"});
+    ASSERT_NE(Log().find("[2.1.0] notice 新版公告"), std::string::npos) << Log();
+    fs::remove(run + "/probe-log.txt");
+    // The downgrade, correctly signed once.
+    std::vector<std::string> options{"--update-version", "2.0.0"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    RunOldRelease(options);
+    ExpectRecordRefused(c.reason);
+  }
+}
+
 TEST_F(UpdateEndToEnd, AHungUpdateSourceDoesNotHoldUpTheStart) {
-  RunOldRelease({"--fault", "/update/latest.json=hang"}, {}, 1);
+  RunOldRelease({"--fault", "/update/latest.json=hang"}, {.waitSeconds = 1});
   EXPECT_NE(Log().find("更新服务器未在 1 秒内应答"), std::string::npos) << Log();
   ExpectOldReleaseKeptRunning();
 }

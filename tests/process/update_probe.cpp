@@ -1,7 +1,8 @@
 // A tiny stand-in for the program, built twice (as the old and the new
-// release) for the update tests: it runs the release check exactly as the
-// program does at start, with a window that has no user, and then notes in
-// its run directory that it ran, and which version it is.
+// release) for the update tests: it runs the update step exactly as the
+// program does at start (the record fetched and vetted, the data folder as
+// the program finds it), with a window that has no user, and then notes in its
+// run directory that it ran, and which version it is.
 //
 // Settings come from the settings file ($XDG_CONFIG_HOME/velkarin/...), which
 // the new release started by the update finds too. Lines go to probe-log.txt
@@ -9,17 +10,20 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 
+#include "app/data_folder.h"
 #include "app/settings.h"
 #include "ports/message_box_port.h"
 #include "platform/posix/files.h"
+#include "platform/posix/posix_files.h"
 #include "platform/posix/posix_system.h"
 #include "platform/posix/posix_update_system.h"
 #include "platform/posix/settings_file.h"
 #include "ports/update_window_port.h"
 #include "text/encoding.h"
-#include "update/update_check.h"
+#include "update/update_start.h"
 #include "web/http_request.h"
 
 #ifndef PROBE_VERSION
@@ -93,21 +97,26 @@ class UnattendedWindow : public vk::UpdateWindowPort {
 
 int main() {
   vk::PosixSystem system;
+  vk::PosixFiles files;
   runDirectory = system.RunDirectory();
   Log("started");
   const vk::Settings settings = vk::LoadSettingsFile(vk::SettingsFilePath()).settings;
   const vk::UpdateLog log = [](const std::string& gbk) { Log("log " + vk::GbkToUtf8(gbk)); };
-  const auto record = vk::FetchUpdateRecord(
+  std::string note;
+  const std::string dataFolder = vk::ChooseDataFolder(system, files, note);
+  ConsoleMessages messages;
+  UnattendedWindow window;
+  vk::PosixUpdateSystem updateSystem;
+  vk::UpdateContext context{.programVersion = PROBE_VERSION,
+                            .http = settings.http,
+                            .messages = messages,
+                            .window = window,
+                            .site = {runDirectory, dataFolder, updateSystem, files, log}};
+  const vk::UpdateSource source{
       settings.updateSourceUrl, settings.updatePublicKey, settings.updateCheckWaitSeconds,
-      [http = settings.http](const std::string& url) { return vk::SendHttpRequest(url, {.client = &http}); }, log);
-  if (record) {
-    Log("notice " + record->notice);
-    ConsoleMessages messages;
-    UnattendedWindow window;
-    vk::PosixUpdateSystem updateSystem;
-    vk::UpdateContext context{PROBE_VERSION, runDirectory, settings.http, messages, window, updateSystem, log};
-    vk::CheckForUpdate(*record, context);
-  }
+      [http = settings.http](const std::string& url) { return vk::SendHttpRequest(url, {.client = &http}); }};
+  vk::UpdateAtStart(source, std::time(nullptr), context,
+                    [](const std::string& notice) { Log("notice " + notice); });
   // Still here: no update took place, and this release goes on running.
   vk::WriteWholeFile(runDirectory + "/ran-" PROBE_VERSION, PROBE_VERSION);
   Log("running on");

@@ -61,6 +61,7 @@ int main(int argc, char* argv[]) {
   // Without a skin the windows keep the toolkit's own look, so the outcome is not looked at.
   app->Skin().AttachSkin();
   if (!vk::SingleInstanceGuard(app->System(), app->Messages())) return 0;
+  frontEnd.ChooseDataFolder();  // the update step keeps what it remembers there
   {
     // A finished update ends the process in here; otherwise start-up goes on.
     vk::PosixUpdateSystem updateSystem;

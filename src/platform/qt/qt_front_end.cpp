@@ -64,16 +64,22 @@ QtFrontEnd::QtFrontEnd() {
   settingsPath_ = SettingsFilePath();
 }
 
+void QtFrontEnd::ChooseDataFolder() {
+  if (dataFolderChosen_) return;
+  dataFolderChosen_ = true;
+  if (dataFolder_.empty())
+    ChooseAppDataFolder(*app_);
+  else
+    app_->SetDataFolder(dataFolder_);
+}
+
 MainWindow* QtFrontEnd::OpenMainWindow() {
   auto* window = new MainWindow;
   window->setAttribute(Qt::WA_DeleteOnClose);
   windowPort_->Bind(window);
   logBox_->Bind(window);
   messages_->SetOwner(window);
-  if (dataFolder_.empty())
-    ChooseAppDataFolder(*app_);
-  else
-    app_->SetDataFolder(dataFolder_);
+  ChooseDataFolder();
   browser_->Attach(window, browserStorage_.isEmpty() ? QString::fromStdString(app_->DataFolder() + "/browser")
                                                     : browserStorage_);
 

@@ -29,6 +29,10 @@ class QtFrontEnd {
 
   const std::shared_ptr<App>& GetApp() const { return app_; }
 
+  // Settles the data folder: the one given by SetDataFolder, else the one
+  // ChooseAppDataFolder picks. Done once; OpenMainWindow does it if not yet.
+  void ChooseDataFolder();
+
   // Creates and shows the main window, wires its events and starts the loader.
   MainWindow* OpenMainWindow();
 
@@ -52,6 +56,7 @@ class QtFrontEnd {
   QtMessageBox* messages_;
   std::unique_ptr<BrowserSession> browser_;
   std::string dataFolder_;
+  bool dataFolderChosen_ = false;
   QString browserStorage_;
   std::string settingsPath_;
 };

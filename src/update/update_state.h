@@ -1,0 +1,26 @@
+#pragma once
+// What this installation remembers of its updates, in one small file of the
+// data folder: the highest serial of a record it has accepted (a record with a
+// lower one is an old record served again, a replay).
+
+#include <cstdint>
+#include <string>
+
+namespace vk {
+
+class FilesPort;
+
+inline constexpr const char* kUpdateStateFile = "update-state.json";
+
+struct UpdateState {
+  std::int64_t highestSerial = 0;  // 0: no record accepted yet
+};
+
+// The remembered state; the empty state when there is none or it cannot be read.
+UpdateState ReadUpdateState(FilesPort& files, const std::string& dataFolder);
+
+// Written whole through a temporary file and a rename, so a crash leaves the
+// old state or the new one; false when it could not be written.
+bool WriteUpdateState(FilesPort& files, const std::string& dataFolder, const UpdateState& state);
+
+}  // namespace vk
