@@ -10,12 +10,21 @@
 #include "text/encoding.h"
 #include "update/update_session.h"
 #include "update/update_state.h"
+#include "web/url_utils.h"
 
 namespace vk {
+
+bool IsAllowedUpdateSource(const std::string& url) {
+  return url.starts_with("https://") || (url.starts_with("http://") && IsLoopbackUrl(url));
+}
 
 std::optional<LatestVersionRecord> FetchUpdateRecord(const std::string& url, const std::string& publicKeyBase64,
                                                      int waitSeconds, UpdateSourceGet get, const UpdateLog& log) {
   if (url.empty() || !get) return std::nullopt;
+  if (!IsAllowedUpdateSource(url)) {
+    log(Gbk("更新服务器地址必须使用 https（本机回环地址除外），本次不检查更新：") + Utf8ToGbk(url));
+    return std::nullopt;
+  }
   // The request runs on a thread of its own that is never waited for beyond
   // the bound: a hung update source must not hold up the start.
   auto answer = std::make_shared<std::promise<std::string>>();

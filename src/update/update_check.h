@@ -22,8 +22,12 @@ class UpdateWindowPort;
 // Body of a GET of url; empty on any failure.
 using UpdateSourceGet = std::function<std::string(const std::string& url)>;
 
-// The verified record of the update source at url, or none: no url, no
-// answer within waitSeconds (the request goes on in
+// Whether the update source may be asked at url: https, or plain http to a
+// loopback address (a stand-in on this machine) only.
+bool IsAllowedUpdateSource(const std::string& url);
+
+// The verified record of the update source at url, or none: no url, a url
+// that is not allowed, no answer within waitSeconds (the request goes on in
 // the background and its answer is dropped), or a document that does not
 // verify. Each "none" but the empty url leaves a line in the log.
 std::optional<LatestVersionRecord> FetchUpdateRecord(const std::string& url, const std::string& publicKeyBase64,

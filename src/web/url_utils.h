@@ -24,6 +24,10 @@ std::string UrlHost(std::string_view url, bool keepPort = false);
 // The port written after the host, else 443 for an "https" URL, else 80.
 int UrlPort(std::string_view url);
 
+// Whether url's host is this machine's loopback: "localhost", an address
+// 127.x.x.x written in four decimal parts, or "[::1]".
+bool IsLoopbackUrl(std::string_view url);
+
 // Everything from the first "/" after the host (query and fragment included),
 // or "/" when there is none.
 std::string UrlPath(std::string_view url);

@@ -1,5 +1,6 @@
-// The release check: fetching the record within its bound, vetting it
-// (expiry, serial), and when CheckForUpdate opens the window at all.
+// The release check: fetching the record within its bound and only from an
+// allowed address, vetting it (expiry, serial), and when CheckForUpdate opens
+// the window at all.
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,44 @@ TEST(UpdateRecordAcceptance, ExpiredRecordsAndLowerSerialsAreRefusedAndTheHighes
     EXPECT_EQ(ReadUpdateState(c.files, kDataFolder).highestSerial, k.kept) << k.what;
     EXPECT_EQ(c.log, k.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.line}) << k.what;
   }
+}
+
+TEST(UpdateSourceAddress, HttpsOrALoopbackAddressOnly) {
+  const struct {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"https://updates.example.com/latest.json", true},
+      {"https://203.0.113.5:8443/latest.json", true},
+      {"http://127.0.0.1:8090/update/latest.json", true},
+      {"http://127.1.2.3/latest.json", true},
+      {"http://localhost:8090/latest.json", true},
+      {"http://LOCALHOST/latest.json", true},
+      {"http://[::1]:8090/latest.json", true},
+      {"http://updates.example.com/latest.json", false},
+      {"http://10.0.0.1/latest.json", false},
+      {"http://127.0.0.1.example.com/latest.json", false},
+      {"http://localhost.example.com/latest.json", false},
+      {"http://127.0.0.256/latest.json", false},
+      {"http://127.0.0/latest.json", false},
+      {"http://128.0.0.1/latest.json", false},
+      {"ftp://127.0.0.1/latest.json", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsAllowedUpdateSource(c.url), c.allowed) << c.url;
+}
+
+TEST(UpdateRecordFetch, APlainHttpSourceElsewhereIsNeverAsked) {
+  std::vector<std::string> log;
+  bool asked = false;
+  EXPECT_FALSE(FetchUpdateRecord("http://updates.example.com/latest.json", "", 1,
+                                 [&asked](const std::string&) {
+                                   asked = true;
+                                   return std::string("{}");
+                                 },
+                                 [&log](const std::string& line) { log.push_back(line); }));
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(log, std::vector<std::string>{Gbk("更新服务器地址必须使用 https（本机回环地址除外），本次不检查更新：") +
+                                          "http://updates.example.com/latest.json"});
 }
 
 TEST(UpdateRecordFetch, NoAddressNoAnswerAndASlowAnswerAllMeanNoRecord) {

@@ -246,6 +246,12 @@ TEST_F(UpdateEndToEnd, OldRecordsServedAgainAreRefused) {
   }
 }
 
+TEST_F(UpdateEndToEnd, APlainHttpSourceOnAnotherHostIsNeverAsked) {
+  // A documentation address: nothing answers there, and nothing is asked.
+  RunOldRelease({}, {.waitSeconds = 1, .url = "http://192.0.2.1:9/update/latest.json"});
+  ExpectRecordRefused("更新服务器地址必须使用 https（本机回环地址除外），本次不检查更新：http://192.0.2.1:9/update/latest.json");
+}
+
 TEST_F(UpdateEndToEnd, AHungUpdateSourceDoesNotHoldUpTheStart) {
   RunOldRelease({"--fault", "/update/latest.json=hang"}, {.waitSeconds = 1});
   EXPECT_NE(Log().find("更新服务器未在 1 秒内应答"), std::string::npos) << Log();
