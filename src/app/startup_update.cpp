@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/app.h"
+#include "app/data_folder.h"
 #include "update/update_start.h"
 #include "web/http_request.h"
 
@@ -22,6 +23,7 @@ void CheckForUpdateAtStart(App& app, UpdateWindowPort& window, UpdateSystemPort&
   const HttpClientSettings http = settings->http;
   const std::string runDirectory = app.System().RunDirectory();
   UpdateContext context{.programVersion = kProgramVersion,
+                        .installed = RunsFromInstalledPrefix(app.Files(), runDirectory),
                         .http = http,
                         .messages = app.Messages(),
                         .window = window,

@@ -80,6 +80,11 @@ bool AcceptRecord(const LatestVersionRecord& record, std::int64_t nowUtcSeconds,
 void CheckForUpdate(const LatestVersionRecord& record, UpdateContext& context) {
   if (record.latestVersion == context.programVersion) return;
   const UpdateSite& site = context.site;
+  if (context.installed) {
+    site.log(Gbk("程序由软件包管理器安装，不自动更新；新版本 ") + Utf8ToGbk(record.latestVersion) +
+             Gbk(" 请通过软件包管理器安装"));
+    return;
+  }
   if (!site.system.IsWritableDirectory(site.runDirectory)) {
     site.log(Gbk("程序目录不可写，不进行自动更新"));
     return;

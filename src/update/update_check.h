@@ -42,6 +42,7 @@ bool AcceptRecord(const LatestVersionRecord& record, std::int64_t nowUtcSeconds,
 
 struct UpdateContext {
   std::string programVersion;
+  bool installed = false;  // runs from a package's prefix: only its package manager replaces it
   HttpClientSettings http; // rules of the archive's download
   MessageBoxPort& messages;
   UpdateWindowPort& window;
@@ -51,8 +52,8 @@ struct UpdateContext {
 // Compares the versions as whole texts; when they differ (older or newer),
 // says so and opens the update window, which downloads the archive and
 // replaces the program (the process then ends) or, closed by the user or
-// failed, returns. Nothing is attempted when the run directory is not
-// writable (the log says so).
+// failed, returns. Nothing is attempted (the log says why) for an installed
+// program or when the run directory is not writable.
 void CheckForUpdate(const LatestVersionRecord& record, UpdateContext& context);
 
 }  // namespace vk

@@ -50,6 +50,7 @@ struct Checked {
   ClosingWindow window;
   test::FakeFiles files;
   std::vector<std::string> log;
+  bool installed = false;
 };
 
 LatestVersionRecord Record(const std::string& latestVersion) {
@@ -63,6 +64,7 @@ UpdateSite Site(Checked& c, UpdateSystemPort& system) {
 
 void Check(const LatestVersionRecord& record, Checked& c, UpdateSystemPort& system) {
   UpdateContext context{.programVersion = "2.1.0",
+                        .installed = c.installed,
                         .http = {},
                         .messages = c.messages,
                         .window = c.window,
@@ -90,13 +92,31 @@ TEST(UpdateCheck, AnyOtherVersionTextAnnouncesTheUpdateAndOpensTheWindow) {
   }
 }
 
-TEST(UpdateCheck, ARunDirectoryThatCannotBeWrittenIsNeverUpdated) {
-  Checked c;
-  ReadOnlyRunDirectory system;
-  Check(Record("2.2.0"), c, system);
-  EXPECT_EQ(c.window.runs, 0);
-  EXPECT_TRUE(c.messages.shown.empty());
-  EXPECT_EQ(c.log, std::vector<std::string>{Gbk("程序目录不可写，不进行自动更新")});
+// Each of these keeps the program as it is, says why in the log and shows
+// neither the announcement nor the window. But for the last case the run
+// directory is writable (a package installed under a prefix the user owns,
+// or run as root, can be written).
+TEST(UpdateCheck, NothingIsReplacedForAnInstalledProgramOrAReadOnlyFolder) {
+  const struct {
+    const char* what;
+    bool installed;
+    bool readOnly;
+    std::string line;
+  } cases[] = {
+      {"installed by the package manager", true, false,
+       Gbk("程序由软件包管理器安装，不自动更新；新版本 2.2.0 请通过软件包管理器安装")},
+      {"run directory not writable", false, true, Gbk("程序目录不可写，不进行自动更新")},
+  };
+  for (const auto& k : cases) {
+    Checked c;
+    c.installed = k.installed;
+    WritableRunDirectory writable;
+    ReadOnlyRunDirectory readOnly;
+    Check(Record("2.2.0"), c, k.readOnly ? static_cast<UpdateSystemPort&>(readOnly) : writable);
+    EXPECT_EQ(c.window.runs, 0) << k.what;
+    EXPECT_TRUE(c.messages.shown.empty()) << k.what;
+    EXPECT_EQ(c.log, std::vector<std::string>{k.line}) << k.what;
+  }
 }
 
 TEST(UpdateRecordAcceptance, ExpiredRecordsAndLowerSerialsAreRefusedAndTheHighestSerialIsKept) {

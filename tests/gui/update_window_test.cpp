@@ -91,6 +91,7 @@ class UpdateWindowTest : public QObject {
                              UpdateWindowPort& window, UpdateSystemPort& system, UpdateLog log) {
     PosixFiles files;
     UpdateContext context{.programVersion = kProgramVersion,
+                          .installed = false,
                           .http = {},
                           .messages = messages,
                           .window = window,

@@ -252,6 +252,23 @@ TEST_F(UpdateEndToEnd, APlainHttpSourceOnAnotherHostIsNeverAsked) {
   ExpectRecordRefused("更新服务器地址必须使用 https（本机回环地址除外），本次不检查更新：http://192.0.2.1:9/update/latest.json");
 }
 
+// A program the package manager installed (its prefix holds the marker)
+// shows the notice and leaves updating to the package manager, even where
+// it could write its own folder.
+TEST_F(UpdateEndToEnd, AnInstalledProgramNeverReplacesItself) {
+  PlaceOldRelease("prefix/bin");
+  ASSERT_TRUE(WriteWholeFile(scratch.File("prefix/share/velkarin/installed"), ""));
+  RunOldRelease({});
+  ExpectOldReleaseKeptRunning();
+  const std::string log = Log();
+  EXPECT_NE(log.find("[2.1.0] notice 新版公告"), std::string::npos) << log;
+  EXPECT_NE(log.find("[2.1.0] log 程序由软件包管理器安装，不自动更新；新版本 2.2.0 请通过软件包管理器安装"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("window"), std::string::npos) << log;
+  EXPECT_EQ(log.find("message"), std::string::npos) << log;
+}
+
 TEST_F(UpdateEndToEnd, AHungUpdateSourceDoesNotHoldUpTheStart) {
   RunOldRelease({"--fault", "/update/latest.json=hang"}, {.waitSeconds = 1});
   EXPECT_NE(Log().find("更新服务器未在 1 秒内应答"), std::string::npos) << Log();

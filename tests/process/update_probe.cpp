@@ -1,7 +1,7 @@
 // A tiny stand-in for the program, built twice (as the old and the new
 // release) for the update tests: it runs the update step exactly as the
-// program does at start (the record fetched and vetted, the data folder as
-// the program finds it), with a window that has no user, and then notes in its
+// program does at start (the record fetched and vetted, the data folder and
+// the installed marker as the program finds them), with a window that has no user, and then notes in its
 // run directory that it ran, and which version it is.
 //
 // Settings come from the settings file ($XDG_CONFIG_HOME/velkarin/...), which
@@ -108,6 +108,7 @@ int main() {
   UnattendedWindow window;
   vk::PosixUpdateSystem updateSystem;
   vk::UpdateContext context{.programVersion = PROBE_VERSION,
+                            .installed = vk::RunsFromInstalledPrefix(files, runDirectory),
                             .http = settings.http,
                             .messages = messages,
                             .window = window,
