@@ -8,6 +8,7 @@
 #include "update/archive_extraction.h"
 #include "update/update_crypto.h"
 #include "update/update_paths.h"
+#include "update/update_state.h"
 
 namespace vk {
 
@@ -117,6 +118,11 @@ bool ReplaceAndRestart(const LatestVersionRecord& record, const UpdateSite& site
   // The new program runs from here on: nothing is taken back any more.
   if (!system.RemoveFile(names.oldPath)) log(Gbk("旧程序文件无法删除：") + Utf8ToGbk(names.oldPath));
   system.RemoveTree(work);
+  // Never again: a release whose program reports another version than its
+  // record would otherwise update at every start.
+  UpdateState state = ReadUpdateState(site.files, site.dataFolder);
+  state.appliedSha256 = record.sha256;
+  if (!WriteUpdateState(site.files, site.dataFolder, state)) log(Gbk("无法记录已安装的更新包"));
   log(Gbk("更新完成，已启动新版本 ") + Utf8ToGbk(record.latestVersion));
   system.EndProcess(0);
   return true;

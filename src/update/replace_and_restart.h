@@ -7,7 +7,8 @@
 // an entry that would land outside it, or with a link, is refused whole); its files moved into place (files they replace kept aside);
 // the program renamed to archiveName[latestVersion]; the archive deleted; the
 // new program started by its full path, without a shell; the old file removed
-// (Linux lets a running program's file go); the process ends with code 0.
+// (Linux lets a running program's file go); the archive's SHA-256 remembered
+// as applied; the process ends with code 0.
 // When a step fails, every step before it is undone in reverse order, so the
 // running program has its own name back and nothing of the release stays
 // behind, and the log says why.

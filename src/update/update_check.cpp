@@ -85,6 +85,11 @@ void CheckForUpdate(const LatestVersionRecord& record, UpdateContext& context) {
              Gbk(" 请通过软件包管理器安装"));
     return;
   }
+  if (ReadUpdateState(site.files, site.dataFolder).appliedSha256 == record.sha256) {
+    site.log(Gbk("更新包已安装过一次，不再重复安装（sha256 ") + record.sha256 + Gbk("，版本 ") +
+             Utf8ToGbk(record.latestVersion) + Gbk("）"));
+    return;
+  }
   if (!site.system.IsWritableDirectory(site.runDirectory)) {
     site.log(Gbk("程序目录不可写，不进行自动更新"));
     return;

@@ -53,7 +53,8 @@ struct UpdateContext {
 // says so and opens the update window, which downloads the archive and
 // replaces the program (the process then ends) or, closed by the user or
 // failed, returns. Nothing is attempted (the log says why) for an installed
-// program or when the run directory is not writable.
+// program, for the archive this installation applied last, or when the run
+// directory is not writable.
 void CheckForUpdate(const LatestVersionRecord& record, UpdateContext& context);
 
 }  // namespace vk

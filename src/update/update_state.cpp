@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ports/files_port.h"
+#include "update/json_member.h"
 
 namespace vk {
 
@@ -20,11 +21,12 @@ UpdateState ReadUpdateState(FilesPort& files, const std::string& dataFolder) {
   if (doc.is_discarded() || !doc.is_object()) return state;
   if (auto serial = doc.find("highestSerial"); serial != doc.end() && serial->is_number_integer())
     state.highestSerial = serial->get<std::int64_t>();
+  ReadTextMember(doc, "appliedSha256", state.appliedSha256);
   return state;
 }
 
 bool WriteUpdateState(FilesPort& files, const std::string& dataFolder, const UpdateState& state) {
-  const nlohmann::ordered_json doc{{"highestSerial", state.highestSerial}};
+  const nlohmann::ordered_json doc{{"highestSerial", state.highestSerial}, {"appliedSha256", state.appliedSha256}};
   return files.WriteWholeFile(StatePath(dataFolder), doc.dump(2) + "\n");
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // What this installation remembers of its updates, in one small file of the
 // data folder: the highest serial of a record it has accepted (a record with a
-// lower one is an old record served again, a replay).
+// lower one is an old record served again, a replay) and the SHA-256 of the
+// archive it applied last (the same archive is never applied twice, so a
+// release whose program reports another version than its record cannot
+// update at every start).
 
 #include <cstdint>
 #include <string>
@@ -14,6 +17,7 @@ inline constexpr const char* kUpdateStateFile = "update-state.json";
 
 struct UpdateState {
   std::int64_t highestSerial = 0;  // 0: no record accepted yet
+  std::string appliedSha256;       // empty: no archive applied yet
 };
 
 // The remembered state; the empty state when there is none or it cannot be read.

@@ -96,20 +96,25 @@ TEST(UpdateCheck, AnyOtherVersionTextAnnouncesTheUpdateAndOpensTheWindow) {
 // neither the announcement nor the window. But for the last case the run
 // directory is writable (a package installed under a prefix the user owns,
 // or run as root, can be written).
-TEST(UpdateCheck, NothingIsReplacedForAnInstalledProgramOrAReadOnlyFolder) {
+TEST(UpdateCheck, NothingIsReplacedForAnInstalledProgramTheLastAppliedArchiveOrAReadOnlyFolder) {
   const struct {
     const char* what;
     bool installed;
+    std::string appliedSha256;
     bool readOnly;
     std::string line;
   } cases[] = {
-      {"installed by the package manager", true, false,
+      {"installed by the package manager", true, "", false,
        Gbk("程序由软件包管理器安装，不自动更新；新版本 2.2.0 请通过软件包管理器安装")},
-      {"run directory not writable", false, true, Gbk("程序目录不可写，不进行自动更新")},
+      {"the archive applied last", false, std::string(64, 'a'), false,
+       Gbk("更新包已安装过一次，不再重复安装（sha256 ") + std::string(64, 'a') + Gbk("，版本 2.2.0）")},
+      {"run directory not writable", false, "", true, Gbk("程序目录不可写，不进行自动更新")},
   };
   for (const auto& k : cases) {
     Checked c;
     c.installed = k.installed;
+    if (!k.appliedSha256.empty())
+      c.files.files[kStatePath] = R"({"highestSerial": 3, "appliedSha256": ")" + k.appliedSha256 + "\"}";
     WritableRunDirectory writable;
     ReadOnlyRunDirectory readOnly;
     Check(Record("2.2.0"), c, k.readOnly ? static_cast<UpdateSystemPort&>(readOnly) : writable);
@@ -117,6 +122,12 @@ TEST(UpdateCheck, NothingIsReplacedForAnInstalledProgramOrAReadOnlyFolder) {
     EXPECT_TRUE(c.messages.shown.empty()) << k.what;
     EXPECT_EQ(c.log, std::vector<std::string>{k.line}) << k.what;
   }
+  // Another archive than the one applied last is taken.
+  Checked c;
+  c.files.files[kStatePath] = R"({"highestSerial": 3, "appliedSha256": ")" + std::string(64, 'b') + "\"}";
+  WritableRunDirectory system;
+  Check(Record("2.2.0"), c, system);
+  EXPECT_EQ(c.window.runs, 1);
 }
 
 TEST(UpdateRecordAcceptance, ExpiredRecordsAndLowerSerialsAreRefusedAndTheHighestSerialIsKept) {
@@ -150,6 +161,18 @@ TEST(UpdateRecordAcceptance, ExpiredRecordsAndLowerSerialsAreRefusedAndTheHighes
     EXPECT_EQ(ReadUpdateState(c.files, kDataFolder).highestSerial, k.kept) << k.what;
     EXPECT_EQ(c.log, k.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.line}) << k.what;
   }
+}
+
+TEST(UpdateRecordAcceptance, TheHighestSerialSurvivesTheArchiveBeingRemembered) {
+  Checked c;
+  WritableRunDirectory system;
+  ASSERT_TRUE(AcceptRecord(Record("2.2.0"), 0, Site(c, system)));
+  UpdateState state = ReadUpdateState(c.files, kDataFolder);
+  state.appliedSha256 = std::string(64, 'c');
+  ASSERT_TRUE(WriteUpdateState(c.files, kDataFolder, state));
+  const UpdateState back = ReadUpdateState(c.files, kDataFolder);
+  EXPECT_EQ(back.highestSerial, 3);
+  EXPECT_EQ(back.appliedSha256, std::string(64, 'c'));
 }
 
 TEST(UpdateSourceAddress, HttpsOrALoopbackAddressOnly) {

@@ -16,6 +16,7 @@
 #include "update/archive_extraction.h"
 #include "update/replace_and_restart.h"
 #include "update/update_crypto.h"
+#include "update/update_state.h"
 #include "update_archive.h"
 
 namespace vk {
@@ -131,6 +132,7 @@ class UpdateReplacement : public ::testing::Test {
   void SetUp() override {
     run = scratch.File("run");
     fs::create_directories(run);
+    fs::create_directories(scratch.File("data"));
     system.program = run + "/velkarin";
     ASSERT_TRUE(WriteWholeFile(system.program, "old program"));
     ASSERT_TRUE(WriteWholeFile(run + "/readme.txt", "old notes"));
@@ -172,6 +174,7 @@ TEST_F(UpdateReplacement, TheNewProgramMovesInUnderItsVersionedNameAndIsStarted)
   EXPECT_EQ(system.started, std::vector<std::string>{run + "/abc[2.2.0]"});
   EXPECT_EQ(system.endedWith, 0);
   EXPECT_EQ(system.instanceReleases, 1);
+  EXPECT_EQ(ReadUpdateState(files, scratch.File("data")).appliedSha256, record.sha256);  // never applied twice
 }
 
 TEST_F(UpdateReplacement, AFailedStepPutsEverythingBack) {
@@ -216,6 +219,7 @@ TEST_F(UpdateReplacement, AFailedStepPutsEverythingBack) {
     EXPECT_TRUE(system.started.empty());
     EXPECT_EQ(system.endedWith, -1);
     EXPECT_EQ(system.instanceReleases, system.instanceRetakes);
+    EXPECT_EQ(ReadUpdateState(files, scratch.File("data")).appliedSha256, "");
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.back().find(Gbk("更新未完成")), std::string::npos);
   }

@@ -252,6 +252,18 @@ TEST_F(UpdateEndToEnd, APlainHttpSourceOnAnotherHostIsNeverAsked) {
   ExpectRecordRefused("更新服务器地址必须使用 https（本机回环地址除外），本次不检查更新：http://192.0.2.1:9/update/latest.json");
 }
 
+// A record whose version is not the one its archive's program reports
+// (here 2.3.0 for the 2.2.0 build) updates once, not at every start.
+TEST_F(UpdateEndToEnd, TheSameArchiveIsNeverAppliedTwice) {
+  RunOldRelease({"--update-version", "2.3.0"});
+  ASSERT_TRUE(WaitForFile(run, run + "/ran-2.2.0")) << Log();
+  const std::string log = Log();
+  EXPECT_NE(log.find("[2.2.0] log 更新包已安装过一次，不再重复安装（sha256 "), std::string::npos) << log;
+  EXPECT_EQ(log.find("[2.2.0] window"), std::string::npos) << log;
+  EXPECT_NE(log.find("[2.2.0] notice 新版公告"), std::string::npos) << log;
+  EXPECT_EQ(ProgramFiles(), (std::vector<std::string>{"readme.txt", "velkarin-2.2.0[2.3.0]"})) << log;
+}
+
 // A program the package manager installed (its prefix holds the marker)
 // shows the notice and leaves updating to the package manager, even where
 // it could write its own folder.
