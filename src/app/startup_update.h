@@ -1,8 +1,8 @@
 #pragma once
 // The update step of start-up, between the single-instance guard and the main
-// window (update/update_start.h): the update source's signed record (its
-// notice goes to the announcement group) and CheckForUpdate, which leaves an
-// installed program to its package manager. The data folder must be chosen
+// window (update/update_start.h): an update that was cut short is completed or
+// taken back, then the update source's signed record (its notice goes to the
+// announcement group) and CheckForUpdate. The data folder must be chosen
 // before (it remembers past updates). Its log lines are written by the
 // start-up loader after its opening lines.
 

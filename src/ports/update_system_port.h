@@ -16,12 +16,18 @@ class UpdateSystemPort {
   virtual std::string ExecutablePath() = 0;
   // Whether this process may create, rename and remove files in folder.
   virtual bool IsWritableDirectory(const std::string& folder) = 0;
-  // A new folder inside parent that only this user may enter; empty on failure.
-  virtual std::string MakePrivateDirectory(const std::string& parent, const std::string& prefix) = 0;
+  // A new folder that only this user may enter; false when it exists already
+  // or cannot be made.
+  virtual bool MakePrivateDirectory(const std::string& path) = 0;
   virtual bool MakeDirectory(const std::string& path) = 0;
   virtual bool Exists(const std::string& path) = 0;  // without following a link
+  // Whether both names lead to one and the same file (a hard link's two names).
+  virtual bool SameFile(const std::string& first, const std::string& second) = 0;
   // Replaces to when it is a file; both paths lie on the same file system.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Gives the file at existing the second name newName (a hard link), which
+  // must not exist yet; both lie on the same file system.
+  virtual bool Link(const std::string& existing, const std::string& newName) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;    // also an empty folder
   virtual bool RemoveTree(const std::string& path) = 0;    // a folder with all it holds
   // Starts program with the arguments (no shell between), without waiting.

@@ -1,7 +1,8 @@
 #pragma once
 // The update step of start-up, shared by the program and the update tests'
-// probe: the update source's record is fetched and vetted, its notice handed
-// on, and CheckForUpdate runs.
+// probe: an update that was cut short is completed or taken back first, then
+// the update source's record is fetched and vetted, its notice handed on, and
+// CheckForUpdate runs.
 
 #include <cstdint>
 #include <functional>

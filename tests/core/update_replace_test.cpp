@@ -103,7 +103,8 @@ TEST(UpdateExtraction, DamagedOrOversizedArchivesFail) {
 class ScriptedSystem : public PosixUpdateSystem {
  public:
   std::string program;
-  std::string failRenameTo;     // a rename to this path fails
+  std::string failRenameTo;     // the first rename to a path ending so fails
+  bool failLink = false;
   bool failStart = false;
   bool failPrivateFolder = false;
   std::vector<std::string> started;
@@ -112,10 +113,17 @@ class ScriptedSystem : public PosixUpdateSystem {
 
   std::string ExecutablePath() override { return program; }
   bool Rename(const std::string& from, const std::string& to) override {
-    return to != failRenameTo && PosixUpdateSystem::Rename(from, to);
+    if (!failRenameTo.empty() && to.ends_with(failRenameTo)) {
+      failRenameTo.clear();
+      return false;
+    }
+    return PosixUpdateSystem::Rename(from, to);
   }
-  std::string MakePrivateDirectory(const std::string& parent, const std::string& prefix) override {
-    return failPrivateFolder ? std::string() : PosixUpdateSystem::MakePrivateDirectory(parent, prefix);
+  bool Link(const std::string& existing, const std::string& newName) override {
+    return !failLink && PosixUpdateSystem::Link(existing, newName);
+  }
+  bool MakePrivateDirectory(const std::string& path) override {
+    return !failPrivateFolder && PosixUpdateSystem::MakePrivateDirectory(path);
   }
   bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) override {
     if (failStart || !arguments.empty()) return false;
@@ -127,12 +135,22 @@ class ScriptedSystem : public PosixUpdateSystem {
   void EndProcess(int code) override { endedWith = code; }
 };
 
+// Whole files as the program writes them, with one path that cannot be written.
+class RefusingFiles : public PosixFiles {
+ public:
+  std::string refused;
+  bool WriteWholeFile(const std::string& path, const std::string& contents) override {
+    return path != refused && PosixFiles::WriteWholeFile(path, contents);
+  }
+};
+
 class UpdateReplacement : public ::testing::Test {
  public:  // the cases' arrangements reach in
   void SetUp() override {
     run = scratch.File("run");
+    data = scratch.File("data");
     fs::create_directories(run);
-    fs::create_directories(scratch.File("data"));
+    fs::create_directories(data);
     system.program = run + "/velkarin";
     ASSERT_TRUE(WriteWholeFile(system.program, "old program"));
     ASSERT_TRUE(WriteWholeFile(run + "/readme.txt", "old notes"));
@@ -146,8 +164,7 @@ class UpdateReplacement : public ::testing::Test {
   }
 
   bool Replace() {
-    return ReplaceAndRestart(record, {run, scratch.File("data"), system, files,
-                                      [this](const std::string& line) { log.push_back(line); }});
+    return ReplaceAndRestart(record, {run, data, system, files, [this](const std::string& line) { log.push_back(line); }});
   }
 
   std::string Contents(const std::string& name) {
@@ -156,10 +173,12 @@ class UpdateReplacement : public ::testing::Test {
     return text;
   }
 
+  std::string AppliedSha256() { return ReadUpdateState(files, data).appliedSha256; }
+
   test::ScratchFolder scratch;
-  std::string run;
+  std::string run, data;
   ScriptedSystem system;
-  PosixFiles files;
+  RefusingFiles files;
   LatestVersionRecord record;
   std::vector<std::string> log;
 };
@@ -174,7 +193,28 @@ TEST_F(UpdateReplacement, TheNewProgramMovesInUnderItsVersionedNameAndIsStarted)
   EXPECT_EQ(system.started, std::vector<std::string>{run + "/abc[2.2.0]"});
   EXPECT_EQ(system.endedWith, 0);
   EXPECT_EQ(system.instanceReleases, 1);
-  EXPECT_EQ(ReadUpdateState(files, scratch.File("data")).appliedSha256, record.sha256);  // never applied twice
+  EXPECT_EQ(AppliedSha256(), record.sha256);  // never applied twice
+}
+
+// A program that already bears the new name (an earlier update to this
+// version whose program reports another) has it replaced in one rename.
+TEST_F(UpdateReplacement, AProgramThatBearsTheNewNameIsReplacedInPlace) {
+  for (const bool startFails : {false, true}) {
+    SCOPED_TRACE(startFails ? "the start fails" : "the start works");
+    fs::remove_all(run);
+    fs::remove_all(data);
+    log.clear();
+    system = ScriptedSystem{};
+    SetUp();
+    fs::rename(run + "/velkarin", run + "/abc[2.2.0]");
+    system.program = run + "/abc[2.2.0]";
+    system.failStart = startFails;
+    PutArchive({{"abc", "new program", 0100755}});
+    EXPECT_EQ(Replace(), !startFails);
+    EXPECT_EQ(FilesBelow(run), (std::set<std::string>{"abc[2.2.0]", "readme.txt"}));
+    EXPECT_EQ(Contents("abc[2.2.0]"), startFails ? "old program" : "new program");
+    EXPECT_EQ(AppliedSha256(), startFails ? "" : record.sha256);
+  }
 }
 
 TEST_F(UpdateReplacement, AFailedStepPutsEverythingBack) {
@@ -183,9 +223,12 @@ TEST_F(UpdateReplacement, AFailedStepPutsEverythingBack) {
     std::function<void(UpdateReplacement&)> arrange;
   } cases[] = {
       {"digest differs", [](UpdateReplacement& t) { t.record.sha256 = std::string(64, '0'); }},
-      {"own rename fails", [](UpdateReplacement& t) { t.system.failRenameTo = t.run + "/oldVelkarin"; }},
+      {"journal cannot be written", [](UpdateReplacement& t) { t.files.refused = t.run + "/.velkarin-update-journal"; }},
       {"no private folder", [](UpdateReplacement& t) { t.system.failPrivateFolder = true; }},
-      {"replacing a file fails", [](UpdateReplacement& t) { t.system.failRenameTo = t.run + "/lib/x.so"; }},
+      {"keeping a replaced file aside fails", [](UpdateReplacement& t) { t.system.failRenameTo = "/kept/readme.txt"; }},
+      {"replacing a file fails", [](UpdateReplacement& t) { t.system.failRenameTo = t.run + "/readme.txt"; }},
+      {"a file in a new folder fails", [](UpdateReplacement& t) { t.system.failRenameTo = t.run + "/lib/x.so"; }},
+      {"the old program's second name fails", [](UpdateReplacement& t) { t.system.failLink = true; }},
       {"versioned name fails", [](UpdateReplacement& t) { t.system.failRenameTo = t.run + "/abc[2.2.0]"; }},
       {"start fails", [](UpdateReplacement& t) { t.system.failStart = true; }},
       {"archive without the program", [](UpdateReplacement& t) {
@@ -201,12 +244,27 @@ TEST_F(UpdateReplacement, AFailedStepPutsEverythingBack) {
          WriteWholeFile(t.run + "/abc.zip", "<html>502</html>");
          t.record.sha256 = Sha256OfFile(t.run + "/abc.zip");
        }},
+      // Files the update itself uses: the release must not bring its own.
+      {"a journal in the archive", [](UpdateReplacement& t) {
+         t.PutArchive({{"abc", "new program", 0100755}, {".velkarin-update-journal", "{}", 0100644}});
+       }},
+      {"an oldVelkarin in the archive", [](UpdateReplacement& t) {
+         t.PutArchive({{"abc", "new program", 0100755}, {"oldVelkarin", "x", 0100755}});
+       }},
+      {"the running program's name in the archive", [](UpdateReplacement& t) {
+         t.PutArchive({{"abc", "new program", 0100755}, {"velkarin", "x", 0100755}});
+       }},
+      {"the versioned name in the archive", [](UpdateReplacement& t) {
+         t.PutArchive({{"abc", "new program", 0100755}, {"abc[2.2.0]", "x", 0100755}});
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(run);
+    fs::remove_all(data);
     log.clear();
     system = ScriptedSystem{};
+    files.refused.clear();
     SetUp();
     PutArchive({{"abc", "new program", 0100755}, {"readme.txt", "new notes", 0100644}, {"lib/x.so", "x", 0100644}});
     c.arrange(*this);
@@ -219,10 +277,24 @@ TEST_F(UpdateReplacement, AFailedStepPutsEverythingBack) {
     EXPECT_TRUE(system.started.empty());
     EXPECT_EQ(system.endedWith, -1);
     EXPECT_EQ(system.instanceReleases, system.instanceRetakes);
-    EXPECT_EQ(ReadUpdateState(files, scratch.File("data")).appliedSha256, "");
+    EXPECT_EQ(AppliedSha256(), "");
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.back().find(Gbk("更新未完成")), std::string::npos);
   }
+}
+
+// A file the release replaces, kept aside, and an oldVelkarin left from
+// long ago, come back as they were when the update fails at its last step.
+TEST_F(UpdateReplacement, FilesKeptAsideComeBackWhenTheStartFails) {
+  ASSERT_TRUE(WriteWholeFile(run + "/oldVelkarin", "left from long ago"));
+  fs::create_directories(run + "/lib");
+  ASSERT_TRUE(WriteWholeFile(run + "/lib/x.so", "old x"));
+  PutArchive({{"abc", "new program", 0100755}, {"lib/x.so", "new x", 0100644}});
+  system.failStart = true;
+  EXPECT_FALSE(Replace());
+  EXPECT_EQ(FilesBelow(run), (std::set<std::string>{"velkarin", "readme.txt", "oldVelkarin", "lib/", "lib/x.so"}));
+  EXPECT_EQ(Contents("oldVelkarin"), "left from long ago");
+  EXPECT_EQ(Contents("lib/x.so"), "old x");
 }
 
 }  // namespace

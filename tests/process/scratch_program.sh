@@ -18,3 +18,13 @@ export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config XDG_RUNTIME_DIR=$
 export VELKARIN_INSTANCE_SCOPE=$2-$$
 mkdir -p "$XDG_CONFIG_HOME/velkarin" "$scratch/run"
 cp "$1" "$scratch/run/velkarin"
+
+# Ends the program started as $run with SIGTERM, as a logout does; fails
+# unless it ends within 60 s with exit code 0.
+terminate_program() {
+  kill -TERM "$run"
+  timeout 60 tail --pid="$run" -f /dev/null || fail "did not end on SIGTERM"
+  wait "$run"
+  local code=$?
+  [[ $code -eq 0 ]] || fail "ended with $code"
+}

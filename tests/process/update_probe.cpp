@@ -1,7 +1,8 @@
 // A tiny stand-in for the program, built twice (as the old and the new
 // release) for the update tests: it runs the update step exactly as the
-// program does at start (the record fetched and vetted, the data folder and
-// the installed marker as the program finds them), with a window that has no user, and then notes in its
+// program does at start (an interrupted update completed or taken back, the
+// record fetched and vetted, the data folder and the installed marker as the
+// program finds them), with a window that has no user, and then notes in its
 // run directory that it ran, and which version it is.
 //
 // Settings come from the settings file ($XDG_CONFIG_HOME/velkarin/...), which

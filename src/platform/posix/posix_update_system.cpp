@@ -22,10 +22,7 @@ bool PosixUpdateSystem::IsWritableDirectory(const std::string& folder) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-std::string PosixUpdateSystem::MakePrivateDirectory(const std::string& parent, const std::string& prefix) {
-  std::string pattern = parent + "/" + prefix + "XXXXXX";
-  return ::mkdtemp(pattern.data()) ? pattern : std::string();  // mkdtemp makes it 0700
-}
+bool PosixUpdateSystem::MakePrivateDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
 
 bool PosixUpdateSystem::MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
 
@@ -34,8 +31,18 @@ bool PosixUpdateSystem::Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool PosixUpdateSystem::SameFile(const std::string& first, const std::string& second) {
+  struct stat a {}, b {};
+  return ::lstat(first.c_str(), &a) == 0 && ::lstat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 bool PosixUpdateSystem::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixUpdateSystem::Link(const std::string& existing, const std::string& newName) {
+  return ::link(existing.c_str(), newName.c_str()) == 0;
 }
 
 bool PosixUpdateSystem::RemoveFile(const std::string& path) { return ::remove(path.c_str()) == 0; }

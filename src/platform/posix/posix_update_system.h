@@ -9,10 +9,12 @@ class PosixUpdateSystem : public UpdateSystemPort {
  public:
   std::string ExecutablePath() override;
   bool IsWritableDirectory(const std::string& folder) override;
-  std::string MakePrivateDirectory(const std::string& parent, const std::string& prefix) override;
+  bool MakePrivateDirectory(const std::string& path) override;
   bool MakeDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
+  bool SameFile(const std::string& first, const std::string& second) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  bool Link(const std::string& existing, const std::string& newName) override;
   bool RemoveFile(const std::string& path) override;
   bool RemoveTree(const std::string& path) override;
   bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;

@@ -58,22 +58,28 @@ int main(int argc, char* argv[]) {
   app->SetSettingsNotes(std::move(settings.ignoredNotes));
   if (demo) vk::UseDemoSession(frontEnd, *demo);
 
+  // From here on SIGTERM and SIGINT end the program cleanly, the update step
+  // included: a replacement is never cut short by a logout.
+  vk::QuitApplicationOnTermination();
+
   // Without a skin the windows keep the toolkit's own look, so the outcome is not looked at.
   app->Skin().AttachSkin();
   if (!vk::SingleInstanceGuard(app->System(), app->Messages())) return 0;
   frontEnd.ChooseDataFolder();  // the update step keeps what it remembers there
   {
-    // A finished update ends the process in here; otherwise start-up goes on.
+    // An update cut short is completed or taken back first; a finished update
+    // ends the process in here; otherwise start-up goes on.
     vk::PosixUpdateSystem updateSystem;
     vk::QtUpdateWindow updateWindow;
     vk::CheckForUpdateAtStart(*app, updateWindow, updateSystem);
   }
 
-  QPointer<vk::MainWindow> window = frontEnd.OpenMainWindow();
-  if (demo) vk::MarkDemoWindow(window);
-  vk::QuitApplicationOnTermination();
-  application->exec();
-  delete window.data();  // runs the window's destruction hooks (the skin comes off)
+  if (!vk::TerminationRequested()) {
+    QPointer<vk::MainWindow> window = frontEnd.OpenMainWindow();
+    if (demo) vk::MarkDemoWindow(window);
+    application->exec();
+    delete window.data();  // runs the window's destruction hooks (the skin comes off)
+  }
   // The browser's profile is closed and the browser engine shut down with the
   // application, or the cookies of a sign-in made just before closing never
   // reach the disk.

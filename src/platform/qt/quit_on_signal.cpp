@@ -14,8 +14,10 @@ namespace {
 // A signal handler may do almost nothing: it writes one byte into a socket
 // pair, and the event loop, watching the other end, does the rest.
 int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t terminationRequested = 0;
 
 void OnTerminationSignal(int) {
+  terminationRequested = 1;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
 }
@@ -42,5 +44,7 @@ void QuitApplicationOnTermination() {
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
 }
+
+bool TerminationRequested() { return terminationRequested != 0; }
 
 }  // namespace vk

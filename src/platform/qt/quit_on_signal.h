@@ -6,7 +6,12 @@
 
 namespace vk {
 
-// Call once, after the QApplication exists.
+// Call once, after the QApplication exists, before the update step: a logout
+// while the update window runs ends its download (or lets a replacement that
+// has begun finish or be taken back) instead of killing the process halfway.
 void QuitApplicationOnTermination();
+
+// Whether SIGTERM or SIGINT has come since: start-up then opens no main window.
+bool TerminationRequested();
 
 }  // namespace vk
