@@ -1,15 +1,17 @@
 // The archive's download over real HTTP from the update-source stand-in:
-// streamed to a file with its progress, and every way it can end short
-// leaves no file behind.
+// streamed to a file with its progress, byte for byte what the stand-in's
+// record announces, and every way it can end short leaves no file behind.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "fakes/scratch_folder.h"
 #include "service_process.h"
 #include "update/archive_download.h"
 #include "update/update_crypto.h"
+#include "web/http_request.h"
 
 namespace vk {
 namespace {
@@ -34,7 +36,11 @@ TEST_F(UpdateDownload, TheArchiveArrivesWholeWithItsProgress) {
   EXPECT_GT(size, 0);
   EXPECT_EQ(progress.doneBytes.load(), size);
   EXPECT_EQ(progress.totalBytes.load(), size);
-  EXPECT_EQ(Sha256OfFile(file).size(), 64u);
+  // The digest the stand-in announces for the bytes it serves.
+  const nlohmann::json record =
+      nlohmann::json::parse(SendHttpRequest(source.BaseUrl() + "/update/latest.json"), nullptr, false);
+  ASSERT_TRUE(record.is_object() && record.contains("sha256")) << record.dump();
+  EXPECT_EQ(Sha256OfFile(file), record["sha256"].get<std::string>());
 }
 
 TEST_F(UpdateDownload, EveryShortEndLeavesNoFile) {
