@@ -219,7 +219,9 @@ TEST(UpdateRecord, ExpiryTimesAreUtcToTheSecond) {
   for (const auto& c : cases) {
     std::int64_t seconds = -1;
     EXPECT_EQ(ReadUtcTimeText(c.text, seconds), c.valid) << c.text;
-    if (c.valid) EXPECT_EQ(seconds, c.seconds) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(seconds, c.seconds) << c.text;
+    }
   }
 }
 

@@ -54,11 +54,14 @@ bool WaitForFile(const std::string& folder, const std::string& path) {
   return found;
 }
 
+// What the settings file says of the update source.
 struct SourceSettings {
   std::string publicKey;  // empty: the maker's
   int waitSeconds = 10;
   std::string url;        // empty: the stand-in's record
 };
+SourceSettings WithKey(std::string publicKey) { return {std::move(publicKey), 10, ""}; }
+SourceSettings WithWait(int waitSeconds, std::string url = "") { return {"", waitSeconds, std::move(url)}; }
 
 class UpdateEndToEnd : public ::testing::Test {
  protected:
@@ -203,7 +206,7 @@ TEST_F(UpdateEndToEnd, EveryAttackLeavesTheOldReleaseInPlaceAndRunning) {
     SCOPED_TRACE(c.attack);
     fs::remove(scratch.File("escaped-by-update.txt"));
     SetUp();
-    RunOldRelease(c.options, {.publicKey = c.wrongKey ? services::PublicKeyBase64(services::NewPrivateKeyPem()) : ""});
+    RunOldRelease(c.options, WithKey(c.wrongKey ? services::PublicKeyBase64(services::NewPrivateKeyPem()) : ""));
     ExpectOldReleaseKeptRunning();
     EXPECT_NE(Log().find(std::string("log ") + c.reason), std::string::npos) << Log();
     EXPECT_EQ(Log().find("下载已停止"), std::string::npos) << Log();
@@ -248,7 +251,7 @@ TEST_F(UpdateEndToEnd, OldRecordsServedAgainAreRefused) {
 
 TEST_F(UpdateEndToEnd, APlainHttpSourceOnAnotherHostIsNeverAsked) {
   // A documentation address: nothing answers there, and nothing is asked.
-  RunOldRelease({}, {.waitSeconds = 1, .url = "http://192.0.2.1:9/update/latest.json"});
+  RunOldRelease({}, WithWait(1, "http://192.0.2.1:9/update/latest.json"));
   ExpectRecordRefused("更新服务器地址必须使用 https（本机回环地址除外），本次不检查更新：http://192.0.2.1:9/update/latest.json");
 }
 
@@ -282,7 +285,7 @@ TEST_F(UpdateEndToEnd, AnInstalledProgramNeverReplacesItself) {
 }
 
 TEST_F(UpdateEndToEnd, AHungUpdateSourceDoesNotHoldUpTheStart) {
-  RunOldRelease({"--fault", "/update/latest.json=hang"}, {.waitSeconds = 1});
+  RunOldRelease({"--fault", "/update/latest.json=hang"}, WithWait(1));
   EXPECT_NE(Log().find("更新服务器未在 1 秒内应答"), std::string::npos) << Log();
   ExpectOldReleaseKeptRunning();
 }
