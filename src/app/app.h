@@ -34,8 +34,10 @@
 
 namespace vk {
 
-// The project's version, given by the build (CMakeLists.txt, project VERSION).
-inline constexpr const char* kProgramVersion = VELKARIN_VERSION;
+// The program's version: the project's (CMakeLists.txt, project VERSION),
+// defined in app/program_version.cpp alone, so a build of another version
+// differs in that one file.
+extern const char* const kProgramVersion;
 
 // Body of an HTTP GET of url, empty on any failure.
 using HttpGetText = std::function<std::string(const std::string& url)>;
