@@ -1,7 +1,9 @@
 #include "cli/check_command_line.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -11,6 +13,7 @@
 #include "check/query_service_client.h"
 #include "cli/command_input.h"
 #include "cli/command_line.h"
+#include "cli/command_output.h"
 #include "cli/option_parser.h"
 #include "collect/overdue_list.h"
 #include "lists/list_layouts.h"
@@ -44,6 +47,9 @@ constexpr const char* kCheckHelp =
     "                       overdue plates, one per line: not asked, reported as overdue\n"
     "  --available-out 文件  写入可用号牌（GBK，\\r\\n）/ write the available plates (GBK, \\r\\n)\n"
     "  --failed-out 文件     写入失败号码（GBK，\\r\\n）/ write the failed plates (GBK, \\r\\n)\n"
+    "                       这两个文件之一可以是 -：写到标准输出，不再输出结果行；符号链接写入其指向的文件\n"
+    "                       one of the two may be -: written to standard output instead of the\n"
+    "                       result rows; a symbolic link has its target written\n"
     "  --help               显示本说明 / show this text\n"
     "\n"
     "进度写到标准错误；结果按列表顺序写到标准输出，UTF-8，每行一个号牌：\n"
@@ -89,6 +95,9 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   if (!IsValidAbsoluteHttpUrl(service->second))
     return "--service 必须是 http:// 或 https:// 开头的完整网址 / --service must be an absolute http(s) URL";
   if (!parsed.values.contains("--account")) return "缺少 --account / --account is missing";
+  if (OptionValue(parsed, "--available-out") == kStandardOutputName &&
+      OptionValue(parsed, "--failed-out") == kStandardOutputName)
+    return "只有一个输出文件可以是标准输出 (-) / only one output file may be standard output (-)";
   line = 1;
   if (auto it = parsed.values.find("--line"); it != parsed.values.end()) {
     const std::string& text = it->second;
@@ -191,21 +200,27 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   run->WaitUntilIdle(std::chrono::hours(24));
   err << "查询结束！\n";
 
+  const std::pair<const char*, PlateSelection> exports[] = {{"--available-out", PlateSelection::Available},
+                                                            {"--failed-out", PlateSelection::Failed}};
+  // An export on standard output takes the result rows' place there.
+  const bool exportOnStandardOutput = std::any_of(std::begin(exports), std::end(exports), [&parsed](const auto& e) {
+    return OptionValue(parsed, e.first) == kStandardOutputName;
+  });
   bool anyFailed = false;
   plates->ForEachRow([&](const ListRow& row) {
     const char* result = ResultOf(row);
     anyFailed = anyFailed || std::string(result) == "失败";
-    out << CheckResultLine(row.texts[kRowNumberColumn], row.texts[kPlateNumberColumn], row.texts[kNoteColumn], result);
+    if (!exportOnStandardOutput)
+      out << CheckResultLine(row.texts[kRowNumberColumn], row.texts[kPlateNumberColumn], row.texts[kNoteColumn],
+                             result);
   });
   out.flush();
 
   bool written = true;
-  const std::pair<const char*, PlateSelection> exports[] = {{"--available-out", PlateSelection::Available},
-                                                            {"--failed-out", PlateSelection::Failed}};
   for (const auto& [option, selection] : exports) {
     auto it = parsed.values.find(option);
     if (it == parsed.values.end()) continue;
-    if (!WriteWholeFile(it->second, PlateFileText(*plates, selection))) {
+    if (!WriteCommandOutput(it->second, PlateFileText(*plates, selection), out)) {
       err << "无法写入 / cannot write: " << it->second << "\n";
       written = false;
     }

@@ -1,10 +1,12 @@
 // velkarin-cli check against the query service stand-in: rows printed in list
-// order with their results, notes kept on one line, the exports, the token
+// order with their results, notes kept on one line, the exports (to files,
+// links or standard output), the token
 // from the environment, the line number, and the exit codes.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "cli/command_line.h"
@@ -105,6 +107,8 @@ TEST_F(CliCheck, BadCommandLinesExitTwoWithoutAsking) {
       {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "--line", "x"},
       {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "a.txt", "b.txt"},
       {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "--bogus"},
+      {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "--available-out", "-",
+       "--failed-out", "-"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.size());
@@ -113,6 +117,23 @@ TEST_F(CliCheck, BadCommandLinesExitTwoWithoutAsking) {
     EXPECT_TRUE(run.out.empty());
     EXPECT_NE(run.err.find("velkarin-cli check"), std::string::npos);
   }
+}
+
+TEST_F(CliCheck, AnExportToStandardOutputTakesTheResultRowsPlace) {
+  test::ServiceProcess service({"--query-token", "tok", "--query-answer", "粤B11111=已占用"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  const std::string failed = folder_.File("failed-latest.txt"), target = folder_.File("failed-2026.txt");
+  std::filesystem::create_symlink(target, failed);
+  const CliRun run = RunCli({"check", "--service", service.BaseUrl() + "/query", "--account", "demo",
+                             "--available-out", "-", "--failed-out", failed},
+                            "粤B12345\n粤B11111\n粤B12346\n");
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.out, Gbk("粤B12345\r\n粤B12346\r\n"));
+  EXPECT_FALSE(std::filesystem::exists("-"));
+  EXPECT_TRUE(std::filesystem::is_symlink(failed)) << "the link was replaced by a file";
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(target, bytes));
+  EXPECT_EQ(bytes, "");  // no row failed
 }
 
 TEST_F(CliCheck, TheRealProgramTakesTheTokenFromItsEnvironment) {

@@ -169,7 +169,7 @@ class FakeFileDialog : public FileDialogPort {
 };
 
 // Files in memory, path to bytes. Reading a path never written fails, and so
-// does writing a path listed in unwritable.
+// does writing a path listed in unwritable. Records how each was written.
 class FakeFiles : public FilesPort {
  public:
   bool ReadWholeFile(const std::string& path, std::string& contents) override {
@@ -179,15 +179,26 @@ class FakeFiles : public FilesPort {
     contents = it->second;
     return true;
   }
-  bool WriteWholeFile(const std::string& path, const std::string& contents) override {
+  bool WriteWholeFile(const std::string& path, const std::string& contents,
+                      FileAccess access = FileAccess::Usual) override {
     std::lock_guard l(m);
     for (const std::string& refused : unwritable)
       if (refused == path) return false;
     files[path] = contents;
+    accessOf[path] = access;
+    return true;
+  }
+  // Kept with the others; outputs lists the paths written this way.
+  bool WriteOutputFile(const std::string& path, const std::string& contents) override {
+    if (!WriteWholeFile(path, contents)) return false;
+    std::lock_guard l(m);
+    outputs.push_back(path);
     return true;
   }
   std::mutex m;
   std::map<std::string, std::string> files;
+  std::map<std::string, FileAccess> accessOf;
+  std::vector<std::string> outputs;
   std::vector<std::string> unwritable;
 };
 

@@ -2,6 +2,8 @@
 // query service stand-in (colours, labels, buttons, "查询结束！"), and the
 // settings dialog "设置" with its refusal of bad input.
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -152,6 +154,10 @@ class CheckTest : public QObject {
     const QByteArray written = file.readAll();
     QVERIFY(written.contains("https://query.example.cn:8443/api/check"));
     QVERIFY(!written.contains("new-token"));  // the secret never reaches the file
+    // It names the account: for the user alone, whatever the umask.
+    struct stat st {};
+    QCOMPARE(::stat(settingsPath.c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
     delete dialog;
   }
 
