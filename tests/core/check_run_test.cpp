@@ -144,6 +144,19 @@ TEST(CheckRun, EachAnswerLeavesItsRowInItsFinalState) {
   EXPECT_EQ(run->Available(), 2);
 }
 
+TEST(CheckRun, AFailureThatSaysWhyKeepsTheReasonInTheNote) {
+  Fixture f;
+  const std::vector<RowId> ids = f.AddPlates(1);
+  CheckRunEnvironment env;
+  env.plates = f.plates;
+  env.query = [](const std::string&) { return QueryReply("", Gbk("转到了别处")); };
+  auto run = f.state->BeginRun(std::move(env));
+  run->Drive();
+  ASSERT_TRUE(run->WaitUntilIdle(kBound));
+  EXPECT_EQ(f.plates->Text(ids[0], kNoteColumn), Gbk("Err.失败：转到了别处"));
+  EXPECT_EQ(f.plates->Row(ids[0])->value, kNoAnswer);
+}
+
 TEST(CheckRun, StopWithTwoInFlightEndsTheDriverWhileTheTwoFinishTheirRows) {
   Fixture f;
   const std::vector<RowId> ids = f.AddPlates(6);
