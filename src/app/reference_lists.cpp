@@ -5,6 +5,7 @@
 #include "app/region_table.h"
 #include "text/text_routines.h"
 #include "check/check_lock.h"
+#include "check/query_service_address.h"
 
 namespace vk {
 
@@ -53,6 +54,7 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
   window.SetLabelText(WindowLabel::Announcement, app->NoticeText());
 
   for (const std::string& note : app->SettingsNotes()) log.AppendLog(note);
+  log.AppendLogOnce(PlainHttpWarning(app->CurrentSettings()->queryServiceUrl));
 }
 
 }  // namespace vk

@@ -61,6 +61,18 @@ int UrlPort(std::string_view url) {
   return LowerAsciiGbk(url).starts_with("https") ? 443 : 80;
 }
 
+bool IsLoopbackHost(std::string_view host) {
+  if (host.starts_with("[::1]") || host == "::1") return true;
+  host = host.substr(0, host.find(':'));
+  if (host == "localhost") return true;
+  const std::vector<std::string> parts = SplitBytes(host, ".");
+  if (parts.size() != 4 || parts.front() != "127") return false;
+  return std::all_of(parts.begin(), parts.end(), [](const std::string& part) {
+    return !part.empty() && part.size() <= 3 && part.find_first_not_of("0123456789") == std::string::npos &&
+           TextToInt(part) <= 255;
+  });
+}
+
 std::string UrlPath(std::string_view url) {
   const int hostAt = FindText(url, UrlHost(url), 1, true);
   // The first "/" byte from the host on, as UrlHost ends the host there.

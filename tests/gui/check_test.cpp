@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -158,6 +159,29 @@ class CheckTest : public QObject {
     struct stat st {};
     QCOMPARE(::stat(settingsPath.c_str(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0600u);
+    delete dialog;
+  }
+
+  // The token goes out with every request: plain http to another machine
+  // sends it in the clear, and the dialog says so as the address is typed.
+  void theSettingsDialogWarnsAboutPlainHttpToAnotherMachine() {
+    QTemporaryDir home;
+    QPointer<SettingsDialog> dialog =
+        new SettingsDialog(testWindow_->FrontEnd().GetApp(), (home.path() + "/settings.json").toStdString(), window_);
+    dialog->show();
+    auto* address = Named<QLineEdit>(dialog, "查询服务地址");
+    auto* warning = Named<QLabel>(dialog, "明文警告");
+    QVERIFY2(warning, "no warning under the address");
+    QVERIFY(!warning->isVisible());
+    address->setText(QStringLiteral("http://query.example.cn/api/check"));
+    QVERIFY(warning->isVisible());
+    QVERIFY2(warning->text().contains(QString::fromUtf8("明文")), qPrintable(warning->text()));
+    QVERIFY2(warning->text().contains(QStringLiteral("query.example.cn")), qPrintable(warning->text()));
+    vk::test::SaveScreenshot(dialog, QStringLiteral("settings_plain_http_warning"));
+    for (const char* quiet : {"https://query.example.cn/api/check", "http://127.0.0.1:8088/query"}) {
+      address->setText(QString::fromUtf8(quiet));
+      QVERIFY2(!warning->isVisible(), quiet);
+    }
     delete dialog;
   }
 
