@@ -86,7 +86,14 @@ class FakeLogBox : public LogPort {
   std::size_t LogByteLength() override { std::lock_guard l(m); return text.size(); }
   std::string LogText() override { std::lock_guard l(m); return text; }
   void SetLogText(const std::string& t) override { { std::lock_guard l(m); text = t; ++clears; } changed.notify_all(); }
-  void AppendLogText(const std::string& t) override { { std::lock_guard l(m); text += t; } changed.notify_all(); }
+  void AppendLogText(const std::string& t) override {
+    {
+      std::lock_guard l(m);
+      text += t;
+      appended.push_back(t);
+    }
+    changed.notify_all();
+  }
   void ScrollLogToBottom() override { std::lock_guard l(m); ++scrolls; }
 
   // Waits until the log text ends with tail (written by another thread).
@@ -98,6 +105,7 @@ class FakeLogBox : public LogPort {
   std::mutex m;
   std::condition_variable changed;
   std::string text;
+  std::vector<std::string> appended;  // every text appended, in order (the box may have been emptied since)
   int clears = 0, scrolls = 0;
 };
 
