@@ -10,16 +10,17 @@
 
 #include "app/settings.h"
 #include "check/check_run.h"
+#include "check/query_service_address.h"
 #include "check/query_service_client.h"
 #include "cli/command_input.h"
 #include "cli/command_line.h"
 #include "cli/command_output.h"
+#include "cli/query_token.h"
 #include "cli/option_parser.h"
 #include "collect/overdue_list.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
 #include "platform/posix/files.h"
-#include "ports/secret_store_port.h"
 #include "text/encoding.h"
 
 namespace vk::cli {
@@ -29,15 +30,17 @@ namespace {
 constexpr const char* kCheckHelp =
     "用法 / Usage:\n"
     "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
-    "                     [--available-out 文件] [--failed-out 文件] [号牌文件]\n"
+    "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件] [号牌文件]\n"
     "\n"
     "向查询服务逐个查询号牌是否可用（同时最多两个，按列表顺序），与窗口中的“开始查询”相同。\n"
     "号牌从号牌文件读取，没有文件（或文件为 -）时从标准输入读取：每行一个号牌，GBK 或 UTF-8，\n"
-    "\\r\\n 或 \\n 结尾。访问令牌取自环境变量 VELKARIN_QUERY_TOKEN，没有时取自系统凭据存储。\n"
+    "\\r\\n 或 \\n 结尾。访问令牌取自 --token-file 指定的文件，没有时取自环境变量\n"
+    "VELKARIN_QUERY_TOKEN（读取后即从环境中删除，子进程不会继承），再没有时取自系统凭据存储。\n"
     "Checks every plate against the query service, two at a time in list order, as the\n"
     "window's \"开始查询\" does. Plates come from PLATES_FILE, or standard input without one\n"
     "(or for -): one per line, GBK or UTF-8, \"\\r\\n\" or \"\\n\". The access token comes from\n"
-    "the environment variable VELKARIN_QUERY_TOKEN, else from the desktop's credential store.\n"
+    "the --token-file file, else from the environment variable VELKARIN_QUERY_TOKEN (removed\n"
+    "from the environment once read, so no child inherits it), else from the credential store.\n"
     "\n"
     "选项 / Options:\n"
     "  --service 网址        查询服务的完整网址 (http:// 或 https://) / the query service's absolute URL\n"
@@ -50,6 +53,9 @@ constexpr const char* kCheckHelp =
     "                       这两个文件之一可以是 -：写到标准输出，不再输出结果行；符号链接写入其指向的文件\n"
     "                       one of the two may be -: written to standard output instead of the\n"
     "                       result rows; a symbolic link has its target written\n"
+    "  --token-file 文件     从文件读取访问令牌（去掉行尾换行；同组或其他用户可读时给出警告）\n"
+    "                       read the access token from a file (its line end trimmed; a warning\n"
+    "                       when group or others may read it)\n"
     "  --help               显示本说明 / show this text\n"
     "\n"
     "进度写到标准错误；结果按列表顺序写到标准输出，UTF-8，每行一个号牌：\n"
@@ -108,13 +114,6 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   return {};
 }
 
-std::string QueryToken(SecretStorePort* store) {
-  if (const char* token = std::getenv("VELKARIN_QUERY_TOKEN")) return token;
-  std::string token;
-  if (store && store->ReadSecret(kQueryTokenSecretKey, token)) return token;
-  return {};
-}
-
 }  // namespace
 
 std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
@@ -125,8 +124,11 @@ std::string CheckResultLine(const std::string& numberGbk, const std::string& pla
 
 int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
                     SecretStorePort* store) {
+  // First of all, whatever the command line holds: out of the environment.
+  const std::optional<std::string> tokenVariable = TakeQueryTokenVariable();
   const ParsedOptions parsed = ParseOptions(
-      args, {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out"}, {"--help", "-h"});
+      args, {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out", "--token-file"},
+      {"--help", "-h"});
   if (WantsHelp(parsed)) {
     out << kCheckHelp;
     return kExitOk;
@@ -169,10 +171,13 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   std::erase_if(rows, [](const ListRow& row) { return row.texts[kPlateNumberColumn].empty(); });
   plates->AppendRows(std::move(rows));
   const std::string url = parsed.values.at("--service");
-  const QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), QueryToken(store)};
+  QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), {}};
+  if (!ChooseQueryToken(parsed, tokenVariable, store, err, account.token)) return kExitFailed;
   if (account.token.empty())
-    err << "没有访问令牌（VELKARIN_QUERY_TOKEN 未设置，凭据存储中也没有），以空令牌查询\n"
-           "no access token (VELKARIN_QUERY_TOKEN unset, none in the credential store): asking with an empty one\n";
+    err << "没有访问令牌（没有 --token-file，VELKARIN_QUERY_TOKEN 未设置，凭据存储中也没有），以空令牌查询\n"
+           "no access token (no --token-file, VELKARIN_QUERY_TOKEN unset, none in the credential store): "
+           "asking with an empty one\n";
+  if (const std::string warning = PlainHttpWarning(url); !warning.empty()) err << GbkToUtf8(warning) << "\n";
   auto client = std::make_shared<QueryServiceClient>(true);
   const HttpClientSettings http;
 
