@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +148,10 @@ TEST(OutputFiles, AFifoIsWrittenDirectlyToItsReader) {
   test::ScratchFolder folder;
   const std::string fifo = folder.File("plates.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for writing too until the write is over, so the reader neither
+  // waits for a writer that never comes nor meets the end before the write.
+  const int holder = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
   const std::string text(200000, 'p');  // more than a pipe holds: the reader must be there
   std::string received;
   std::thread reader([&] {
@@ -154,6 +159,7 @@ TEST(OutputFiles, AFifoIsWrittenDirectlyToItsReader) {
     received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   });
   const bool written = WriteOutputFile(fifo, text);
+  ::close(holder);
   reader.join();
   EXPECT_TRUE(written);
   EXPECT_EQ(received.size(), text.size());
