@@ -6,6 +6,15 @@
 
 namespace vk {
 
+void OperationLog::AppendLogOnce(const std::string& message) {
+  if (message.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!loggedOnce_.insert(message).second) return;
+  }
+  AppendLog(message);
+}
+
 void OperationLog::AppendLog(const std::string& message, bool withTimeStamp) {
   std::string line;
   if (withTimeStamp) line = FormatTimeText(clock_.Now(), 1, 3, clock_.IsTwentyFourHourClock()) + " >>> ";

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace vk {
@@ -19,6 +20,10 @@ class OperationLog {
   // message is GBK. The log is emptied first when it already holds more than
   // kLogLimitBytes bytes; it is never cut line by line.
   void AppendLog(const std::string& message, bool withTimeStamp = true);
+  // AppendLog the first time this message is given in this run of the
+  // program; later calls with the same text, and an empty text, add nothing.
+  // For warnings that stand as long as a setting does.
+  void AppendLogOnce(const std::string& message);
 
  private:
   LogPort& box_;
@@ -26,6 +31,7 @@ class OperationLog {
   // The limit test, the emptying and the append belong together: without it
   // one thread's emptying could wipe the line another thread just wrote.
   std::mutex mutex_;
+  std::set<std::string> loggedOnce_;  // under mutex_
 };
 
 }  // namespace vk

@@ -5,12 +5,14 @@
 #include "app/region_table.h"
 #include "text/text_routines.h"
 #include "check/check_lock.h"
+#include "check/query_service_address.h"
 
 namespace vk {
 
 namespace {
 
 constexpr int kMaxQueryLines = 1000;
+constexpr std::size_t kMostAnnouncementBytes = 64 * 1024;
 
 std::string FetchFromInfoServer(App& app, const char* path) {
   const std::string server = app.CurrentSettings()->infoServerUrl;
@@ -32,9 +34,16 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
 
   OperationLog& log = app->Log();
   log.AppendLog(std::string(41, '-'), false);
-  // The announcement comes as GBK text.
+  // The announcement comes as GBK text. Only its start goes to the log: a
+  // server that answers megabytes would stall the window while the log box
+  // takes them in.
   const std::string announcement = FetchFromInfoServer(*app, "/GetText.php");
-  log.AppendLog(announcement, false);
+  const std::string_view shown = GbkPrefix(announcement, kMostAnnouncementBytes);
+  log.AppendLog(std::string(shown), false);
+  if (shown.size() < announcement.size())
+    log.AppendLog(Gbk("（公告过长，共") + IntToText(static_cast<long long>(announcement.size())) +
+                      Gbk("字节，日志只收下了前") + IntToText(static_cast<long long>(shown.size())) + Gbk("字节）"),
+                  false);
   log.AppendLog(Gbk("----实际以官方查询为准，数据仅供参考-----"), false);
 
   const std::string lineText = FetchFromInfoServer(*app, "/GetLine.php");
@@ -53,6 +62,7 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
   window.SetLabelText(WindowLabel::Announcement, app->NoticeText());
 
   for (const std::string& note : app->SettingsNotes()) log.AppendLog(note);
+  log.AppendLogOnce(PlainHttpWarning(app->CurrentSettings()->queryServiceUrl));
 }
 
 }  // namespace vk

@@ -26,6 +26,12 @@ bool ColourPlateCell(ListModel& plates, RowId row, Colour back) {
   return plates.SetCellColour(row, kPlateNumberColumn, kBlack, back, true);
 }
 
+// The note of a row that got no answer: "Err.失败", and why when the reply says.
+std::string FailureNote(const QueryReply& reply) {
+  const std::string note = Gbk("Err.失败");
+  return reply.failureNote.empty() ? note : note + Gbk("：") + reply.failureNote;
+}
+
 // Runs the row's closing step however QueryOnePlate leaves.
 class FinishRowOnExit {
  public:
@@ -144,10 +150,11 @@ void CheckRun::QueryOnePlate(RowId row) {
     }
     const QueryAccount account = env_.account ? env_.account() : QueryAccount{};
     const int line = env_.lineIndex ? env_.lineIndex() : -1;
-    const std::string answer = AnswerText(env_.query ? env_.query(QueryRequestText(plate, account, line)) : "");
+    const QueryReply reply = env_.query ? env_.query(QueryRequestText(plate, account, line)) : QueryReply();
+    const std::string answer = AnswerText(reply.body);
     switch (ClassifyAnswer(answer)) {
       case QueryOutcome::Failed:
-        WriteIfNewest([&] { plates.SetText(row, kNoteColumn, Gbk("Err.失败")); });
+        WriteIfNewest([&] { plates.SetText(row, kNoteColumn, FailureNote(reply)); });
         break;
       case QueryOutcome::Available: {
         {

@@ -26,8 +26,9 @@ namespace vk {
 // Everything a run uses, given by the front end (window, command line, tests).
 struct CheckRunEnvironment {
   std::shared_ptr<ListModel> plates;  // the plate list (超级列表框3 layout)
-  // Posts the form text to the query service; the answer body, empty on failure.
-  std::function<std::string(const std::string& form)> query;
+  // Posts the form text to the query service; the answer body, empty on
+  // failure (a bare body converts to a reply without a note).
+  std::function<QueryReply(const std::string& form)> query;
   // True for a plate the overdue store holds: it turns blue and is not asked.
   // Unset: nothing is overdue.
   std::function<bool(const std::string& plate)> isOverdue;

@@ -23,6 +23,16 @@ const char* PlateKindCode(std::string_view plate);
 // lineIndex is the selected index of the line box, -1 when none.
 std::string QueryRequestText(std::string_view plate, const QueryAccount& account, int lineIndex);
 
+// What came back for one request: the answer body, empty when none came,
+// with a note (GBK) on why when there is more to say than "no answer". Made
+// from a bare body too, so a stand-in can answer with text alone.
+struct QueryReply {
+  QueryReply(std::string answerBody = {}, std::string why = {})
+      : body(std::move(answerBody)), failureNote(std::move(why)) {}
+  std::string body;
+  std::string failureNote;
+};
+
 enum class QueryOutcome {
   Failed,     // no answer at all
   Available,  // "ok"

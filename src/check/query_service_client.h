@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "check/query_request.h"
 #include "web/http_client_settings.h"
 #include "web/http_connection_pool.h"
 
@@ -16,8 +17,10 @@ class QueryServiceClient {
  public:
   explicit QueryServiceClient(bool reuseConnections = true);
 
-  // The answer body, empty on any failure. Safe from several threads at once.
-  std::string Post(const std::string& url, const std::string& form, const HttpClientSettings& http) const;
+  // The answer body, empty on any failure (with a note when a redirect to
+  // another scheme, host or port was refused: the form carries the token).
+  // Safe from several threads at once.
+  QueryReply Post(const std::string& url, const std::string& form, const HttpClientSettings& http) const;
 
  private:
   std::unique_ptr<HttpConnectionPool> pool_;  // null: a new connection per request

@@ -1,22 +1,26 @@
 #include "cli/check_command_line.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <istream>
 #include <mutex>
 #include <ostream>
 
 #include "app/settings.h"
 #include "check/check_run.h"
+#include "check/query_service_address.h"
 #include "check/query_service_client.h"
 #include "cli/command_input.h"
 #include "cli/command_line.h"
+#include "cli/command_output.h"
+#include "cli/query_token.h"
 #include "cli/option_parser.h"
 #include "collect/overdue_list.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
 #include "platform/posix/files.h"
-#include "ports/secret_store_port.h"
 #include "text/encoding.h"
 
 namespace vk::cli {
@@ -26,15 +30,17 @@ namespace {
 constexpr const char* kCheckHelp =
     "用法 / Usage:\n"
     "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
-    "                     [--available-out 文件] [--failed-out 文件] [号牌文件]\n"
+    "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件] [号牌文件]\n"
     "\n"
     "向查询服务逐个查询号牌是否可用（同时最多两个，按列表顺序），与窗口中的“开始查询”相同。\n"
     "号牌从号牌文件读取，没有文件（或文件为 -）时从标准输入读取：每行一个号牌，GBK 或 UTF-8，\n"
-    "\\r\\n 或 \\n 结尾。访问令牌取自环境变量 VELKARIN_QUERY_TOKEN，没有时取自系统凭据存储。\n"
+    "\\r\\n 或 \\n 结尾。访问令牌取自 --token-file 指定的文件，没有时取自环境变量\n"
+    "VELKARIN_QUERY_TOKEN（读取后即从环境中删除，子进程不会继承），再没有时取自系统凭据存储。\n"
     "Checks every plate against the query service, two at a time in list order, as the\n"
     "window's \"开始查询\" does. Plates come from PLATES_FILE, or standard input without one\n"
     "(or for -): one per line, GBK or UTF-8, \"\\r\\n\" or \"\\n\". The access token comes from\n"
-    "the environment variable VELKARIN_QUERY_TOKEN, else from the desktop's credential store.\n"
+    "the --token-file file, else from the environment variable VELKARIN_QUERY_TOKEN (removed\n"
+    "from the environment once read, so no child inherits it), else from the credential store.\n"
     "\n"
     "选项 / Options:\n"
     "  --service 网址        查询服务的完整网址 (http:// 或 https://) / the query service's absolute URL\n"
@@ -44,6 +50,12 @@ constexpr const char* kCheckHelp =
     "                       overdue plates, one per line: not asked, reported as overdue\n"
     "  --available-out 文件  写入可用号牌（GBK，\\r\\n）/ write the available plates (GBK, \\r\\n)\n"
     "  --failed-out 文件     写入失败号码（GBK，\\r\\n）/ write the failed plates (GBK, \\r\\n)\n"
+    "                       这两个文件之一可以是 -：写到标准输出，不再输出结果行；符号链接写入其指向的文件\n"
+    "                       one of the two may be -: written to standard output instead of the\n"
+    "                       result rows; a symbolic link has its target written\n"
+    "  --token-file 文件     从文件读取访问令牌（去掉行尾换行；同组或其他用户可读时给出警告）\n"
+    "                       read the access token from a file (its line end trimmed; a warning\n"
+    "                       when group or others may read it)\n"
     "  --help               显示本说明 / show this text\n"
     "\n"
     "进度写到标准错误；结果按列表顺序写到标准输出，UTF-8，每行一个号牌：\n"
@@ -89,6 +101,9 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   if (!IsValidAbsoluteHttpUrl(service->second))
     return "--service 必须是 http:// 或 https:// 开头的完整网址 / --service must be an absolute http(s) URL";
   if (!parsed.values.contains("--account")) return "缺少 --account / --account is missing";
+  if (OptionValue(parsed, "--available-out") == kStandardOutputName &&
+      OptionValue(parsed, "--failed-out") == kStandardOutputName)
+    return "只有一个输出文件可以是标准输出 (-) / only one output file may be standard output (-)";
   line = 1;
   if (auto it = parsed.values.find("--line"); it != parsed.values.end()) {
     const std::string& text = it->second;
@@ -96,13 +111,6 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
     line = digits ? std::atoi(text.c_str()) : 0;
     if (line < 1) return "--line 必须是不小于 1 的整数 / --line must be a whole number from 1";
   }
-  return {};
-}
-
-std::string QueryToken(SecretStorePort* store) {
-  if (const char* token = std::getenv("VELKARIN_QUERY_TOKEN")) return token;
-  std::string token;
-  if (store && store->ReadSecret(kQueryTokenSecretKey, token)) return token;
   return {};
 }
 
@@ -116,8 +124,11 @@ std::string CheckResultLine(const std::string& numberGbk, const std::string& pla
 
 int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
                     SecretStorePort* store) {
+  // First of all, whatever the command line holds: out of the environment.
+  const std::optional<std::string> tokenVariable = TakeQueryTokenVariable();
   const ParsedOptions parsed = ParseOptions(
-      args, {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out"}, {"--help", "-h"});
+      args, {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out", "--token-file"},
+      {"--help", "-h"});
   if (WantsHelp(parsed)) {
     out << kCheckHelp;
     return kExitOk;
@@ -160,10 +171,13 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   std::erase_if(rows, [](const ListRow& row) { return row.texts[kPlateNumberColumn].empty(); });
   plates->AppendRows(std::move(rows));
   const std::string url = parsed.values.at("--service");
-  const QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), QueryToken(store)};
+  QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), {}};
+  if (!ChooseQueryToken(parsed, tokenVariable, store, err, account.token)) return kExitFailed;
   if (account.token.empty())
-    err << "没有访问令牌（VELKARIN_QUERY_TOKEN 未设置，凭据存储中也没有），以空令牌查询\n"
-           "no access token (VELKARIN_QUERY_TOKEN unset, none in the credential store): asking with an empty one\n";
+    err << "没有访问令牌（没有 --token-file，VELKARIN_QUERY_TOKEN 未设置，凭据存储中也没有），以空令牌查询\n"
+           "no access token (no --token-file, VELKARIN_QUERY_TOKEN unset, none in the credential store): "
+           "asking with an empty one\n";
+  if (const std::string warning = PlainHttpWarning(url); !warning.empty()) err << GbkToUtf8(warning) << "\n";
   auto client = std::make_shared<QueryServiceClient>(true);
   const HttpClientSettings http;
 
@@ -191,21 +205,27 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   run->WaitUntilIdle(std::chrono::hours(24));
   err << "查询结束！\n";
 
+  const std::pair<const char*, PlateSelection> exports[] = {{"--available-out", PlateSelection::Available},
+                                                            {"--failed-out", PlateSelection::Failed}};
+  // An export on standard output takes the result rows' place there.
+  const bool exportOnStandardOutput = std::any_of(std::begin(exports), std::end(exports), [&parsed](const auto& e) {
+    return OptionValue(parsed, e.first) == kStandardOutputName;
+  });
   bool anyFailed = false;
   plates->ForEachRow([&](const ListRow& row) {
     const char* result = ResultOf(row);
     anyFailed = anyFailed || std::string(result) == "失败";
-    out << CheckResultLine(row.texts[kRowNumberColumn], row.texts[kPlateNumberColumn], row.texts[kNoteColumn], result);
+    if (!exportOnStandardOutput)
+      out << CheckResultLine(row.texts[kRowNumberColumn], row.texts[kPlateNumberColumn], row.texts[kNoteColumn],
+                             result);
   });
   out.flush();
 
   bool written = true;
-  const std::pair<const char*, PlateSelection> exports[] = {{"--available-out", PlateSelection::Available},
-                                                            {"--failed-out", PlateSelection::Failed}};
   for (const auto& [option, selection] : exports) {
     auto it = parsed.values.find(option);
     if (it == parsed.values.end()) continue;
-    if (!WriteWholeFile(it->second, PlateFileText(*plates, selection))) {
+    if (!WriteCommandOutput(it->second, PlateFileText(*plates, selection), out)) {
       err << "无法写入 / cannot write: " << it->second << "\n";
       written = false;
     }

@@ -19,7 +19,7 @@ constexpr const char* kHelp =
     "  velkarin-cli segments --portal 网址 --glbm 代码 --hpzl 代码 --start 日期 --end 日期 [--cookie-file 文件]\n"
     "  velkarin-cli overdue --portal 网址 --glbm 代码 --hpzl 代码 [--cookie-file 文件] [--data-dir 目录]\n"
     "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
-    "                     [--available-out 文件] [--failed-out 文件] [号牌文件]\n"
+    "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件] [号牌文件]\n"
     "  velkarin-cli 命令 --help\n"
     "  velkarin-cli --help\n"
     "\n"

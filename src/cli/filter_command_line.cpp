@@ -8,12 +8,12 @@
 #include "text/encoding.h"
 #include "cli/command_input.h"
 #include "cli/command_line.h"
+#include "cli/command_output.h"
 #include "cli/option_parser.h"
 #include "cli/segment_input.h"
 #include "filter/segment_filter.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
-#include "platform/posix/files.h"
 
 namespace vk::cli {
 
@@ -39,8 +39,10 @@ constexpr const char* kFilterHelp =
     "                   include patterns, comma-separated; an empty text lets all through (default \"8,68,69\")\n"
     "  --exclude 不包含 不包含规则，以逗号分隔 (默认 \"4,37\")\n"
     "                   exclude patterns, comma-separated (default \"4,37\")\n"
-    "  --out 文件       写入号牌文件（GBK，每行一个号牌，以 \\r\\n 结尾），不输出到标准输出\n"
-    "                   write a plate file (GBK, one plate per line ended by \\r\\n) instead of printing\n"
+    "  --out 文件       写入号牌文件（GBK，每行一个号牌，以 \\r\\n 结尾），不输出序号列表；\n"
+    "                   文件为 - 时号牌文件写到标准输出，符号链接写入其指向的文件\n"
+    "                   write a plate file (GBK, one plate per line ended by \\r\\n) instead of the\n"
+    "                   numbered rows; - writes it to standard output, a symbolic link its target\n"
     "  --help           显示本说明 / show this text\n"
     "\n"
     "输出 / Output (without --out), UTF-8, one row per line:\n"
@@ -114,7 +116,8 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
   const std::size_t appended = FilterSegmentList(segments, plates, patterns, [&prefix] { return prefix; });
 
   if (auto file = parsed.values.find("--out"); file != parsed.values.end()) {
-    if (!FolderExists(file->second) || !WriteWholeFile(file->second, PlateFileText(plates, PlateSelection::All))) {
+    if (!FolderExists(file->second) ||
+        !WriteCommandOutput(file->second, PlateFileText(plates, PlateSelection::All), out)) {
       err << "无法写入 / cannot write: " << file->second << "\n";
       return kExitFailed;
     }

@@ -8,6 +8,7 @@
 #include "web/cookie_text.h"
 #include "web/curl_transfer_rules.h"
 #include "web/header_lines.h"
+#include "web/no_data_watch.h"
 #include "web/url_utils.h"
 
 namespace vk {
@@ -21,6 +22,8 @@ constexpr std::size_t kMaxHeaderBlockBytes = std::size_t{1} << 20;
 
 
 struct Transfer {
+  explicit Transfer(NoDataWatch& w) : watch(w) {}
+  NoDataWatch& watch;
   std::string body;         // of the latest answer
   std::string headerBlock;  // of the latest answer, every line ended by "\r\n"
   std::string cookies;      // of the latest answer: each Set-Cookie item followed by "; "
@@ -29,6 +32,12 @@ struct Transfer {
   long answers = 0;               // answers other than interim ones, redirects included
   curl_off_t maxBody = 0;
   bool overLimit = false;
+  int status = 0;  // of the latest answer
+  // A request that carries a secret stays with its first scheme, host and port.
+  CURL* handle = nullptr;
+  bool keepToOrigin = false;
+  std::string origin;  // UrlOrigin of the request
+  bool redirectRefused = false;
 };
 
 // "HTTP/1.1 100 Continue", "HTTP/1.1 103 Early Hints": libcurl reads on for
@@ -36,6 +45,22 @@ struct Transfer {
 bool IsInterimStatusLine(std::string_view line) {
   const std::size_t space = line.find(' ');
   return space != std::string_view::npos && space + 1 < line.size() && line[space + 1] == '1';
+}
+
+int StatusOf(std::string_view statusLine) {
+  const std::size_t space = statusLine.find(' ');
+  return space == std::string_view::npos ? 0 : TextToInt(statusLine.substr(space + 1));
+}
+
+// A Location line of a redirect that would take the request to another
+// scheme, host or port than it started with. 304 "Not Modified" is never followed.
+bool LeadsElsewhere(const Transfer& t, std::string_view line) {
+  if (t.status < 300 || t.status > 399 || t.status == 304) return false;
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || LowerAsciiGbk(line.substr(0, colon)) != "location") return false;
+  char* current = nullptr;
+  curl_easy_getinfo(t.handle, CURLINFO_EFFECTIVE_URL, &current);
+  return UrlOrigin(TrimText(line.substr(colon + 1)), current ? current : "") != t.origin;
 }
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -61,8 +86,10 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     t->body.clear();
     t->headerBlockWhole = false;
     t->interim = IsInterimStatusLine(line);
+    t->status = StatusOf(line);
     if (!t->interim) ++t->answers;
   }
+  t->watch.Touch();
   if (t->headerBlock.size() + n > kMaxHeaderBlockBytes) {
     t->overLimit = true;
     return n == 0 ? 1 : 0;
@@ -70,6 +97,10 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   // Lines ended by a bare "\n" are ended by "\r\n" here, so the block splits
   // at "\r\n" whatever the server wrote.
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (t->keepToOrigin && LeadsElsewhere(*t, line)) {
+    t->redirectRefused = true;
+    return n == 0 ? 1 : 0;  // ends the transfer before libcurl follows
+  }
   t->headerBlock.append(line);
   t->headerBlock.append("\r\n");
   if (line.empty()) t->headerBlockWhole = true;
@@ -87,6 +118,19 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+  void operator()(char* text) const { curl_free(text); }
+};
+
+std::string UrlPart(CURLU* url, CURLUPart part) {
+  char* raw = nullptr;
+  if (curl_url_get(url, part, &raw, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+  std::unique_ptr<char, CurlTextDeleter> text(raw);
+  return LowerAsciiGbk(text.get());
+}
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -119,6 +163,18 @@ bool AppendHeaderLines(curl_slist*& list, const std::string& headerText) {
 }
 
 }  // namespace
+
+std::string UrlOrigin(const std::string& url, const std::string& base) {
+  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+  if (!u) return {};
+  if (!base.empty() && curl_url_set(u.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return {};
+  // Set over a base, a relative URL is read against it.
+  if (curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  const std::string scheme = UrlPart(u.get(), CURLUPART_SCHEME), host = UrlPart(u.get(), CURLUPART_HOST),
+                    port = UrlPart(u.get(), CURLUPART_PORT);
+  if (scheme.empty() || host.empty() || port.empty()) return {};
+  return scheme + "://" + host + ":" + port;
+}
 
 const char* HttpMethodVerb(int method) {
   return (method < kHttpGet || method > kHttpConnect) ? kVerbs[kHttpGet] : kVerbs[method];
@@ -169,6 +225,8 @@ bool CookieOfHeaderLine(std::string_view line, std::string& item) {
 }
 
 std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& options) try {
+  // Every way out before the end is a request without an answer.
+  if (options.failure) *options.failure = HttpFailure::NoAnswer;
   InitialiseCurlOnce();
   const HttpClientSettings defaults;
   const HttpClientSettings& client = options.client ? *options.client : defaults;
@@ -196,13 +254,18 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   std::unique_ptr<curl_slist, SlistDeleter> headerList(rawList);
   if (!listComplete) return {};
 
-  Transfer transfer;
+  NoDataWatch watch(client);
+  Transfer transfer(watch);
   transfer.maxBody = client.maxBodyBytes > 0 ? client.maxBodyBytes : defaults.maxBodyBytes;
   CURL* h = curl.get();
+  transfer.handle = h;
+  transfer.keepToOrigin = options.carriesSecret && !options.noRedirect;
+  transfer.origin = UrlOrigin(target);
   bool ok = true;
   auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
 
   set(ApplyTransferRules(h, secure, proxy, client) ? CURLE_OK : CURLE_FAILED_INIT);
+  set(watch.Install(h) ? CURLE_OK : CURLE_FAILED_INIT);
   set(curl_easy_setopt(h, CURLOPT_URL, target.c_str()));
   set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, options.noRedirect ? 0L : 1L));
   // HTTP/1.1 only: HTTP/2 would hand back lower-case header names, and the
@@ -259,14 +322,18 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   // another scheme than allowed, or one too many): the request failed, and
   // the caller's texts stay as they were.
   if (!answered || transfer.overLimit || result == CURLE_FILESIZE_EXCEEDED || result == CURLE_UNSUPPORTED_PROTOCOL ||
-      result == CURLE_TOO_MANY_REDIRECTS)
+      result == CURLE_TOO_MANY_REDIRECTS || transfer.redirectRefused) {
+    if (options.failure && transfer.redirectRefused) *options.failure = HttpFailure::RedirectElsewhere;
+    if (options.failure && watch.Expired()) *options.failure = HttpFailure::NoData;
     return {};
+  }
 
   std::string cookies = std::move(transfer.cookies);
   if (cookies.size() >= 2) cookies.resize(cookies.size() - 2);  // the last "; "
   if (options.mergeCookies && options.cookieText) MergeCookies(*options.cookieText, cookies);
   if (options.responseCookies) *options.responseCookies = cookies;
   if (options.responseHeaders) *options.responseHeaders = transfer.headerBlock;
+  if (options.failure) *options.failure = HttpFailure::None;
   return std::move(transfer.body);
 } catch (...) {
   // Out of memory and the like: a failed request, like any other.

@@ -28,6 +28,14 @@ enum HttpMethod : int {
   kHttpConnect = 7,
 };
 
+// Why a request gave no answer.
+enum class HttpFailure {
+  None,               // an answer came (perhaps cut short)
+  NoAnswer,           // bad URL, no connection, TLS, closed, a time-out, over a limit
+  NoData,             // nothing came in or went out for the settings' noDataTimeoutSeconds
+  RedirectElsewhere,  // a request that carries a secret was sent on to another scheme, host or port
+};
+
 inline constexpr const char* kDefaultUserAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
 // Everything but the URL, with its default. Write the ones you need with
@@ -51,6 +59,12 @@ struct HttpRequestOptions {
   // Keep-alive connections shared with other calls that pass the same pool;
   // null: this call opens and closes its own connection.
   const HttpConnectionPool* connections = nullptr;
+  // The request carries a secret (the query token in its body): a redirect
+  // to another scheme, host or port is not followed, even a 307 or 308 that
+  // would send the body again; the request fails with
+  // HttpFailure::RedirectElsewhere and the other place is never contacted.
+  bool carriesSecret = false;
+  HttpFailure* failure = nullptr;  // out: why no answer came, HttpFailure::None when one came
 };
 
 // Returns the answer body exactly as received. Empty when no answer came
@@ -61,6 +75,11 @@ struct HttpRequestOptions {
 std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& options = {});
 
 // The rules SendHttpRequest applies, each on its own for tests.
+
+// "scheme://host:port" of an absolute URL, lower-cased, the port always
+// written (the scheme's own when the URL gives none); with base, url may be
+// relative to it, as a Location line is. Empty when it cannot be read.
+std::string UrlOrigin(const std::string& url, const std::string& base = {});
 
 // "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT";
 // out of range gives "GET".

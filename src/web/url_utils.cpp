@@ -61,25 +61,19 @@ int UrlPort(std::string_view url) {
   return LowerAsciiGbk(url).starts_with("https") ? 443 : 80;
 }
 
-bool IsLoopbackUrl(std::string_view url) {
-  const std::string hostAndPort = UrlHost(url, true);
-  if (hostAndPort == "[::1]" || hostAndPort.starts_with("[::1]:")) return true;
-  const std::string host = UrlHost(url);
+bool IsLoopbackHost(std::string_view host) {
+  if (host.starts_with("[::1]") || host == "::1") return true;
+  host = host.substr(0, host.find(':'));
   if (host == "localhost") return true;
-  // Four parts of one to three digits, each at most 255, the first 127.
-  int parts = 0;
-  std::size_t start = 0;
-  while (start <= host.size()) {
-    const std::size_t end = std::min(host.find('.', start), host.size());
-    const std::string_view part = std::string_view(host).substr(start, end - start);
-    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos ||
-        TextToInt(part) > 255 || (parts == 0 && TextToInt(part) != 127))
-      return false;
-    ++parts;
-    start = end + 1;
-  }
-  return parts == 4;
+  const std::vector<std::string> parts = SplitBytes(host, ".");
+  if (parts.size() != 4 || parts.front() != "127") return false;
+  return std::all_of(parts.begin(), parts.end(), [](const std::string& part) {
+    return !part.empty() && part.size() <= 3 && part.find_first_not_of("0123456789") == std::string::npos &&
+           TextToInt(part) <= 255;
+  });
 }
+
+bool IsLoopbackUrl(std::string_view url) { return IsLoopbackHost(UrlHost(url, true)); }
 
 std::string UrlPath(std::string_view url) {
   const int hostAt = FindText(url, UrlHost(url), 1, true);

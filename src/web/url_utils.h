@@ -24,8 +24,11 @@ std::string UrlHost(std::string_view url, bool keepPort = false);
 // The port written after the host, else 443 for an "https" URL, else 80.
 int UrlPort(std::string_view url);
 
-// Whether url's host is this machine's loopback: "localhost", an address
-// 127.x.x.x written in four decimal parts, or "[::1]".
+// True for a host name that always means this machine: "localhost", an
+// IPv4 address 127.x.x.x written as four decimal numbers, or "[::1]"/"::1"
+// (the host as UrlHost gives it, port included or not).
+bool IsLoopbackHost(std::string_view host);
+// Whether url's host is such a host.
 bool IsLoopbackUrl(std::string_view url);
 
 // Everything from the first "/" after the host (query and fragment included),

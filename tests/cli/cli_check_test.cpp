@@ -1,10 +1,14 @@
 // velkarin-cli check against the query service stand-in: rows printed in list
-// order with their results, notes kept on one line, the exports, the token
-// from the environment, the line number, and the exit codes.
+// order with their results, notes kept on one line, the exports (to files,
+// links or standard output), the token from the environment or a file, the
+// line number, redirects that would carry the token away, and the exit codes.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "cli/command_line.h"
@@ -89,6 +93,7 @@ TEST_F(CliCheck, APlatesFileThatIsNotTextFailsAndLongLinesAreSkipped) {
   EXPECT_NE(binary.err.find("号牌文件不是文本文件"), std::string::npos) << binary.err;
   EXPECT_EQ(binary.out, "");
 
+  ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1);  // the first run took it out of the environment
   const CliRun longLine = RunCli(args, "粤B12345\n" + std::string(40, '8') + "\n");
   EXPECT_EQ(longLine.status, 0) << longLine.err;
   EXPECT_EQ(longLine.out.find("88888888"), std::string::npos) << longLine.out;
@@ -105,6 +110,8 @@ TEST_F(CliCheck, BadCommandLinesExitTwoWithoutAsking) {
       {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "--line", "x"},
       {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "a.txt", "b.txt"},
       {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "--bogus"},
+      {"check", "--service", "http://127.0.0.1:9/query", "--account", "demo", "--available-out", "-",
+       "--failed-out", "-"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.size());
@@ -112,6 +119,118 @@ TEST_F(CliCheck, BadCommandLinesExitTwoWithoutAsking) {
     EXPECT_EQ(run.status, kExitUsage) << run.err;
     EXPECT_TRUE(run.out.empty());
     EXPECT_NE(run.err.find("velkarin-cli check"), std::string::npos);
+  }
+}
+
+// The token leaves the environment as soon as the command starts, whatever
+// it then does, so nothing the program starts can inherit it.
+TEST_F(CliCheck, TheTokenVariableIsReadThenRemovedFromTheEnvironment) {
+  test::ServiceProcess service({"--query-token", "tok"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a run", {"check", "--service", service.BaseUrl() + "/query", "--account", "demo"}, kExitOk,
+       "1\t粤B12345\t由外部导入\t可用\n"},
+      {"a bad command line", {"check", "--account", "demo"}, kExitUsage, ""},
+      {"help", {"check", "--help"}, kExitOk, "<help>"},
+  };
+  for (const Case& c : cases) {
+    ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1);
+    const CliRun run = RunCli(c.args, "粤B12345\n");
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    if (c.out == "<help>") {
+      EXPECT_NE(run.out.find("--token-file"), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out, c.out) << c.what;
+    }
+    EXPECT_EQ(std::getenv("VELKARIN_QUERY_TOKEN"), nullptr) << c.what << ": the token stayed in the environment";
+  }
+}
+
+TEST_F(CliCheck, ATokenFileIsTrimmedPreferredAndWarnedAboutWhenOthersMayReadIt) {
+  test::ServiceProcess service({"--query-token", "file-tok"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  const std::string tokenFile = folder_.File("token");
+  const CliRun missing = RunCli(
+      {"check", "--service", service.BaseUrl() + "/query", "--account", "demo", "--token-file", folder_.File("none")},
+      "粤B12345\n");
+  EXPECT_EQ(missing.status, kExitFailed);
+  EXPECT_NE(missing.err.find("cannot read the token file"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(SendHttpRequest(service.BaseUrl() + "/query/received"), "") << "nothing was asked";
+
+  struct Case {
+    std::string contents;
+    mode_t mode;
+    bool warned;
+  };
+  const Case cases[] = {{"file-tok\n", 0600, false}, {"file-tok\r\n", 0400, false}, {"file-tok", 0640, true},
+                        {"file-tok\n", 0604, true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteWholeFile(tokenFile, c.contents));
+    ASSERT_EQ(::chmod(tokenFile.c_str(), c.mode), 0);
+    // The variable holds another token: the file named on the command line wins.
+    ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1);
+    const CliRun run = RunCli(
+        {"check", "--service", service.BaseUrl() + "/query", "--account", "demo", "--token-file", tokenFile},
+        "粤B12345\n");
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode);
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.out, "1\t粤B12345\t由外部导入\t可用\n");
+    EXPECT_EQ(run.err.find("readable by group or others") != std::string::npos, c.warned) << run.err;
+    EXPECT_EQ(run.err.find("file-tok"), std::string::npos) << "the token is never echoed";
+    ::chmod(tokenFile.c_str(), 0600);
+  }
+}
+
+TEST_F(CliCheck, AnExportToStandardOutputTakesTheResultRowsPlace) {
+  test::ServiceProcess service({"--query-token", "tok", "--query-answer", "粤B11111=已占用"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  const std::string failed = folder_.File("failed-latest.txt"), target = folder_.File("failed-2026.txt");
+  std::filesystem::create_symlink(target, failed);
+  const CliRun run = RunCli({"check", "--service", service.BaseUrl() + "/query", "--account", "demo",
+                             "--available-out", "-", "--failed-out", failed},
+                            "粤B12345\n粤B11111\n粤B12346\n");
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.out, Gbk("粤B12345\r\n粤B12346\r\n"));
+  EXPECT_FALSE(std::filesystem::exists("-"));
+  EXPECT_TRUE(std::filesystem::is_symlink(failed)) << "the link was replaced by a file";
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(target, bytes));
+  EXPECT_EQ(bytes, "");  // no row failed
+}
+
+// The form carries the token: a redirect to another port (a 307 would send
+// the form again) is not followed, the row fails and says why, and the other
+// server never hears of the request.
+TEST_F(CliCheck, ARedirectToAnotherPlaceIsNotFollowedAndTheRowSaysSo) {
+  test::ServiceProcess elsewhere({});
+  test::ServiceProcess redirecting({"--probe"});
+  ASSERT_TRUE(elsewhere.Started()) << elsewhere.Output();
+  ASSERT_TRUE(redirecting.Started()) << redirecting.Output();
+  const std::string service =
+      redirecting.BaseUrl() + "/probe/redirect?status=307&to=" + UrlEncode(elsewhere.BaseUrl() + "/query", true);
+  const CliRun run = RunCli({"check", "--service", service, "--account", "demo"}, "粤B12345\n");
+  EXPECT_EQ(run.status, kExitFailed) << run.err;
+  EXPECT_EQ(run.out, "1\t粤B12345\tErr.失败：查询服务要求转到别的协议、主机或端口，请求带有访问令牌，没有跟随\t失败\n");
+  EXPECT_EQ(SendHttpRequest(elsewhere.BaseUrl() + "/query/received"), "") << "the token went elsewhere";
+}
+
+TEST_F(CliCheck, PlainHttpToAnotherMachineIsWarnedAbout) {
+  // No plates: nothing is sent, the warning comes all the same.
+  const CliRun far = RunCli({"check", "--service", "http://192.0.2.7:8088/query", "--account", "demo"}, "");
+  EXPECT_EQ(far.status, kExitOk) << far.err;
+  EXPECT_NE(far.err.find("明文"), std::string::npos) << far.err;
+  EXPECT_NE(far.err.find("192.0.2.7"), std::string::npos) << far.err;
+  for (const char* quiet : {"https://192.0.2.7:8443/query", "http://127.0.0.1:9/query", "http://localhost:9/query"}) {
+    ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1);
+    const CliRun run = RunCli({"check", "--service", quiet, "--account", "demo"}, "");
+    EXPECT_EQ(run.err.find("明文"), std::string::npos) << quiet << ": " << run.err;
   }
 }
 

@@ -1,15 +1,18 @@
 // velkarin-cli filter: segments in (file or standard input, UTF-8 or GBK),
-// plate rows out (UTF-8 lines or a GBK plate file), options and their errors.
+// plate rows out (UTF-8 lines or a GBK plate file: to a file, a link, a FIFO
+// or standard output), options and their errors.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "text/encoding.h"
@@ -82,6 +85,53 @@ TEST(CliFilter, WritesAGbkPlateFileWithOut) {
   EXPECT_EQ(bytes, Gbk("粤A8A8A8\r\n粤B8B8B8\r\n"));
 }
 
+// --out names what the user means: "-" standard output, a link its target, a
+// FIFO its reader. None of them is replaced by a file.
+TEST(CliFilter, OutToStandardOutputALinkOrAFifoWritesWhatTheNameStandsFor) {
+  test::ScratchFolder folder;
+  const std::vector<std::string> filter = {"filter", "--region", "广东-粤O", "--include", "888"};
+  const std::string input = "A8A8A0 ~\t2019\r\nB8B8B0 ~\t2020\r\n";
+  const std::string plateFile = Gbk("粤A8A8A8\r\n粤B8B8B8\r\n");
+  auto with = [&filter](std::vector<std::string> more) {
+    std::vector<std::string> args = filter;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+
+  const CliRun toStdout = RunCli(with({"--out", "-"}), input);
+  EXPECT_EQ(toStdout.status, kExitOk) << toStdout.err;
+  EXPECT_EQ(toStdout.out, plateFile);  // the GBK plate file, no numbered rows
+  EXPECT_NE(toStdout.err.find("wrote 2 plates"), std::string::npos) << toStdout.err;
+  EXPECT_FALSE(std::filesystem::exists("-"));
+
+  const std::string target = folder.File("plates-2026.txt"), link = folder.File("plates.txt");
+  ASSERT_TRUE(WriteWholeFile(target, "old\r\n"));
+  std::filesystem::create_symlink(target, link);
+  const CliRun toLink = RunCli(with({"--out", link}), input);
+  EXPECT_EQ(toLink.status, kExitOk) << toLink.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced";
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(target, bytes));
+  EXPECT_EQ(bytes, plateFile);
+
+  // The reading end is open before the run (a writer then finds its reader
+  // at once) and read after it: the few bytes wait in the pipe.
+  const std::string fifo = folder.File("plates.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(readEnd, 0);
+  const CliRun toFifo = RunCli(with({"--out", fifo}), input);
+  EXPECT_EQ(toFifo.status, kExitOk) << toFifo.err;
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  ::close(readEnd);
+  EXPECT_EQ(received, plateFile);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced by a file";
+}
+
 TEST(CliFilter, ReportsBadCommandLinesAndFilesItCannotUse) {
   test::ScratchFolder folder;
   ASSERT_TRUE(WriteWholeFile(folder.File("file"), "x"));
@@ -149,6 +199,22 @@ TEST(CliProgram, FiltersWhatItIsPipedAndExitsWithZero) {
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Rows({{"京D126A9", "2019-05-23"}}));
+}
+
+// As "--out /dev/stdout" does: a link into /proc/self/fd leads to whatever
+// the program has open there, here the pipe to the test. The link is the
+// test's own, in a scratch folder; the system's /dev/stdout is never named.
+TEST(CliProgram, OutThroughALinkToItsStandardOutputGoesDownThePipe) {
+  test::ScratchFolder folder;
+  const std::string segments = folder.File("segments.txt"), link = folder.File("stdout");
+  ASSERT_TRUE(WriteWholeFile(segments, "D123A0 ~\t2019-05-23\n"));
+  std::filesystem::create_symlink("/proc/self/fd/1", link);
+  const ShellRun run = RunShell(std::string("'") + VELKARIN_CLI + "' filter --include 69 --out '" + link + "' < '" +
+                                segments + "' 2>/dev/null");
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Gbk("京D126A9\r\n"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced by a file";
 }
 
 TEST(CliProgram, AnOutputNobodyReadsIsAFailureNotADeathBySignal) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "check/query_request.h"
+#include "check/query_service_address.h"
 #include "text/encoding.h"
 
 namespace vk {
@@ -70,6 +71,20 @@ TEST(ClassifyAnswer, ComparesTheWholeTextExactly) {
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(ClassifyAnswer(text), c.outcome);
   }
+}
+
+// The token goes out with every request: in the clear over a network only
+// when the address is plain http to another machine.
+TEST(PlainHttpWarning, OnlyForPlainHttpToAnotherMachine) {
+  for (const char* url : {"http://query.example.cn/api", "HTTP://192.0.2.7:8088/query", "http://127.0.0.1.example.cn/q"}) {
+    const std::string warning = PlainHttpWarning(url);
+    EXPECT_NE(warning.find(Gbk("明文")), std::string::npos) << url;
+    EXPECT_NE(warning.find("https"), std::string::npos) << url;
+  }
+  EXPECT_NE(PlainHttpWarning("http://query.example.cn/api").find("query.example.cn"), std::string::npos);
+  for (const char* url : {"https://query.example.cn/api", "http://127.0.0.1:8088/query", "http://localhost/query",
+                          "http://[::1]:8088/query", ""})
+    EXPECT_EQ(PlainHttpWarning(url), "") << url;
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "app/commands/check_command.h"
+#include "app/reference_lists.h"
 #include "check/check_run.h"
+#include "check/query_service_address.h"
 #include "core/lists_test_support.h"
 #include "fakes/fake_ports.h"
 #include "fakes/fake_query_service.h"
@@ -142,6 +144,19 @@ TEST(CheckRun, EachAnswerLeavesItsRowInItsFinalState) {
   EXPECT_EQ(f.Shown(), std::make_pair(std::string("0"), std::string("2")));
   EXPECT_EQ(run->Remaining(), 0);
   EXPECT_EQ(run->Available(), 2);
+}
+
+TEST(CheckRun, AFailureThatSaysWhyKeepsTheReasonInTheNote) {
+  Fixture f;
+  const std::vector<RowId> ids = f.AddPlates(1);
+  CheckRunEnvironment env;
+  env.plates = f.plates;
+  env.query = [](const std::string&) { return QueryReply("", Gbk("转到了别处")); };
+  auto run = f.state->BeginRun(std::move(env));
+  run->Drive();
+  ASSERT_TRUE(run->WaitUntilIdle(kBound));
+  EXPECT_EQ(f.plates->Text(ids[0], kNoteColumn), Gbk("Err.失败：转到了别处"));
+  EXPECT_EQ(f.plates->Row(ids[0])->value, kNoAnswer);
 }
 
 TEST(CheckRun, StopWithTwoInFlightEndsTheDriverWhileTheTwoFinishTheirRows) {
@@ -280,6 +295,24 @@ TEST(CheckCommand, AnEmptyListIsToldInTheLogAndTheRunStillEndsWithItsNotice) {
   ASSERT_TRUE(fake.messages->WaitForMessages(1));
   EXPECT_EQ(fake.messages->shown[0].text, Gbk("查询结束！"));
   EXPECT_NE(fake.log->LogText().find(Gbk("开始查询：号牌列表是空的")), std::string::npos) << GbkToUtf8(fake.log->LogText());
+}
+
+// The warning stands as long as the setting does: said once in a run of the
+// program, whether the loader or "开始查询" says it first.
+TEST(CheckCommand, APlainHttpServiceOnAnotherMachineIsWarnedAboutOncePerRun) {
+  test::FakeApp fake;
+  fake.app->UpdateSettings([](Settings& s) { s.queryServiceUrl = "http://192.0.2.7:8088/query"; });
+  LoadReferenceLists(fake.app);
+  for (std::size_t press = 1; press <= 2; ++press) {
+    StartCheckRun(fake.app);  // an empty list: nothing is sent
+    ASSERT_TRUE(fake.messages->WaitForMessages(press));
+  }
+  const std::string log = fake.log->LogText();
+  const std::string warning = PlainHttpWarning("http://192.0.2.7:8088/query");
+  ASSERT_FALSE(warning.empty());
+  const std::size_t first = log.find(warning);
+  EXPECT_NE(first, std::string::npos) << GbkToUtf8(log);
+  EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << GbkToUtf8(log);
 }
 
 TEST(CheckCommand, StopDisablesItsButtonAndStopsTheNewestRun) {

@@ -77,6 +77,8 @@ TEST_F(PlateExport, TickedRowsGoToTheChosenFileAsGbkLinesAndTheNoticeNamesTheFil
   ExportCheckedPlates(*fake_.app);
 
   EXPECT_EQ(FileBytes(written), Gbk("粤B12345\r\n粤B12347\r\n"));
+  // As a file the user named: a link or a FIFO is written through, never replaced.
+  EXPECT_EQ(fake_.files->outputs, std::vector<std::string>{written});
   EXPECT_EQ(FileBytes(written), "\xD4\xC1" "B12345\r\n\xD4\xC1" "B12347\r\n");  // the GBK bytes of 粤
   EXPECT_EQ(fake_.fileDialog->modes, std::vector<FileDialogMode>{FileDialogMode::Save});
   EXPECT_EQ(fake_.fileDialog->lastFilter, Gbk("文本文件（*.txt）|*.txt"));

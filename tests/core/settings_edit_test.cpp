@@ -93,6 +93,7 @@ TEST(SaveEditedSettings, TheTokenGoesToTheStoreAndNeverToTheFile) {
   EXPECT_NE(file.find("http://127.0.0.1:8088/query"), std::string::npos);
   EXPECT_EQ(file.find("s3cret-token"), std::string::npos);
   EXPECT_EQ(fake.log->text.find("s3cret-token"), std::string::npos);
+  EXPECT_EQ(fake.files->accessOf["/cfg/settings.json"], FileAccess::OwnerOnly);  // it names the account
 
   // A later start reads it back from the store.
   test::FakeApp later;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "text/encoding.h"
 #include "app/portal_list.h"
 #include "app/settings.h"
+#include "fakes/scratch_folder.h"
+#include "platform/posix/settings_file.h"
 
 namespace vk {
 namespace {
@@ -27,6 +30,17 @@ TEST(SettingsTest, WrittenSettingsReadBackTheSame) {
   EXPECT_EQ(back.settings.portalHosts, s.portalHosts);
   EXPECT_EQ(back.settings.demoPortalUrl, s.demoPortalUrl);
   EXPECT_EQ(SerializeSettings(DefaultSettings()).find("demoPortalUrl"), std::string::npos) << "written only when set";
+}
+
+TEST(SettingsTest, TheSettingsFileMadeAtFirstStartIsTheUsersAlone) {
+  test::ScratchFolder home;
+  const std::string path = home.File("config/velkarin/settings.json");
+  const mode_t before = ::umask(022);
+  LoadSettingsFile(path);
+  ::umask(before);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(SettingsTest, DamagedEntriesKeepTheirDefaultsAndAreNamed) {

@@ -79,6 +79,24 @@ TEST_F(LoaderTest, AnnouncementAndLineCountComeFromTheInformationServer) {
   EXPECT_EQ(fake.window->labels[WindowLabel::Announcement], Gbk("通知"));
 }
 
+// A huge announcement would stall the window while the log box takes it in:
+// the log gets its first 64 KiB, cut where a character ends, and a line that
+// says it was cut.
+TEST_F(LoaderTest, AHugeAnnouncementIsCutAtACharacterBeforeTheLog) {
+  std::string announcement = "A";
+  for (int i = 0; i < 40000; ++i) announcement += Gbk("公");  // 80001 bytes; 65536 falls inside a character
+  ServeInfo(announcement, "1");
+  LoadReferenceLists(fake.app);
+  const std::vector<std::string>& lines = fake.log->appended;
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1].size(), 65535u + 2);
+  EXPECT_EQ(lines[1], announcement.substr(0, 65535) + "\r\n");
+  EXPECT_EQ(lines[2], Gbk("（公告过长，共80001字节，日志只收下了前65535字节）\r\n"));
+  std::size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  EXPECT_EQ(longest, 65535u + 2);
+}
+
 TEST_F(LoaderTest, AServerThatDoesNotAnswerIsToldAfterTheOpeningLines) {
   ServeInfo("", "");
   LoadReferenceLists(fake.app);

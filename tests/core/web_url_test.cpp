@@ -78,5 +78,14 @@ TEST(UrlParts, TheEdgeCaseOfAnHttpsUrlWithPortAndQuery) {
   EXPECT_EQ(UrlPath(url), "/x?y=1");
 }
 
+TEST(IsLoopbackHost, OnlyNamesThatAlwaysMeanThisMachine) {
+  for (const char* host : {"localhost", "localhost:8088", "127.0.0.1", "127.0.0.1:8088", "127.255.0.9", "[::1]",
+                           "[::1]:8088", "::1"})
+    EXPECT_TRUE(IsLoopbackHost(host)) << host;
+  for (const char* host : {"", "example.com", "127.0.0.1.example.com", "127.0.0", "127.0.0.256", "128.0.0.1",
+                           "localhost.example.com", "0x7f.0.0.1", "[::2]", "10.0.0.1:127"})
+    EXPECT_FALSE(IsLoopbackHost(host)) << host;
+}
+
 }  // namespace
 }  // namespace vk

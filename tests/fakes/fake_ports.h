@@ -93,7 +93,14 @@ class FakeLogBox : public LogPort {
   std::size_t LogByteLength() override { std::lock_guard l(m); return text.size(); }
   std::string LogText() override { std::lock_guard l(m); return text; }
   void SetLogText(const std::string& t) override { { std::lock_guard l(m); text = t; ++clears; } changed.notify_all(); }
-  void AppendLogText(const std::string& t) override { { std::lock_guard l(m); text += t; } changed.notify_all(); }
+  void AppendLogText(const std::string& t) override {
+    {
+      std::lock_guard l(m);
+      text += t;
+      appended.push_back(t);
+    }
+    changed.notify_all();
+  }
   void ScrollLogToBottom() override { std::lock_guard l(m); ++scrolls; }
 
   // Waits until the log text ends with tail (written by another thread).
@@ -105,6 +112,7 @@ class FakeLogBox : public LogPort {
   std::mutex m;
   std::condition_variable changed;
   std::string text;
+  std::vector<std::string> appended;  // every text appended, in order (the box may have been emptied since)
   int clears = 0, scrolls = 0;
 };
 
@@ -176,7 +184,7 @@ class FakeFileDialog : public FileDialogPort {
 };
 
 // Files in memory, path to bytes. Reading a path never written fails, and so
-// does writing a path listed in unwritable.
+// does writing a path listed in unwritable. Records how each was written.
 class FakeFiles : public FilesPort {
  public:
   bool ReadWholeFile(const std::string& path, std::string& contents) override {
@@ -186,15 +194,26 @@ class FakeFiles : public FilesPort {
     contents = it->second;
     return true;
   }
-  bool WriteWholeFile(const std::string& path, const std::string& contents) override {
+  bool WriteWholeFile(const std::string& path, const std::string& contents,
+                      FileAccess access = FileAccess::Usual) override {
     std::lock_guard l(m);
     for (const std::string& refused : unwritable)
       if (refused == path) return false;
     files[path] = contents;
+    accessOf[path] = access;
+    return true;
+  }
+  // Kept with the others; outputs lists the paths written this way.
+  bool WriteOutputFile(const std::string& path, const std::string& contents) override {
+    if (!WriteWholeFile(path, contents)) return false;
+    std::lock_guard l(m);
+    outputs.push_back(path);
     return true;
   }
   std::mutex m;
   std::map<std::string, std::string> files;
+  std::map<std::string, FileAccess> accessOf;
+  std::vector<std::string> outputs;
   std::vector<std::string> unwritable;
 };
 

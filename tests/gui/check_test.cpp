@@ -2,9 +2,12 @@
 // query service stand-in (colours, labels, buttons, "查询结束！"), and the
 // settings dialog "设置" with its refusal of bad input.
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -152,6 +155,33 @@ class CheckTest : public QObject {
     const QByteArray written = file.readAll();
     QVERIFY(written.contains("https://query.example.cn:8443/api/check"));
     QVERIFY(!written.contains("new-token"));  // the secret never reaches the file
+    // It names the account: for the user alone, whatever the umask.
+    struct stat st {};
+    QCOMPARE(::stat(settingsPath.c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    delete dialog;
+  }
+
+  // The token goes out with every request: plain http to another machine
+  // sends it in the clear, and the dialog says so as the address is typed.
+  void theSettingsDialogWarnsAboutPlainHttpToAnotherMachine() {
+    QTemporaryDir home;
+    QPointer<SettingsDialog> dialog =
+        new SettingsDialog(testWindow_->FrontEnd().GetApp(), (home.path() + "/settings.json").toStdString(), window_);
+    dialog->show();
+    auto* address = Named<QLineEdit>(dialog, "查询服务地址");
+    auto* warning = Named<QLabel>(dialog, "明文警告");
+    QVERIFY2(warning, "no warning under the address");
+    QVERIFY(!warning->isVisible());
+    address->setText(QStringLiteral("http://query.example.cn/api/check"));
+    QVERIFY(warning->isVisible());
+    QVERIFY2(warning->text().contains(QString::fromUtf8("明文")), qPrintable(warning->text()));
+    QVERIFY2(warning->text().contains(QStringLiteral("query.example.cn")), qPrintable(warning->text()));
+    vk::test::SaveScreenshot(dialog, QStringLiteral("settings_plain_http_warning"));
+    for (const char* quiet : {"https://query.example.cn/api/check", "http://127.0.0.1:8088/query"}) {
+      address->setText(QString::fromUtf8(quiet));
+      QVERIFY2(!warning->isVisible(), quiet);
+    }
     delete dialog;
   }
 

@@ -257,6 +257,36 @@ class ListsTest : public QObject {
     QVERIFY(!QFile::exists(target + ".txt"));
   }
 
+  // The name chosen is a symbolic link (a user's "latest.txt" pointing at a
+  // dated file): the export goes to the file it points at and the link stays.
+  void anExportToALinkWritesItsTargetAndKeepsTheLink() {
+    ShowPage(window_, 2);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    app_->Plates().Append(Plate("粤A54321"));
+    QTRY_COMPARE(plates_->model()->rowCount(), 1);
+    ClickCheckBox(plates_, 0);
+    const QString target = folder.filePath(QStringLiteral("2026-05-01.txt"));
+    const QString link = folder.filePath(QStringLiteral("latest.txt"));
+    QVERIFY(WriteWholeFile(target.toStdString(), "older content\r\n"));
+    QVERIFY(QFile::link(target, link));
+
+    Notice exported;
+    vk::test::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+      vk::test::AnswerNextMessageBox([&](QMessageBox* question) {  // "replace?"
+        ExpectNotice(exported);
+        question->button(QMessageBox::Yes)->click();
+      });
+      ChooseFile(dialog, link);
+    });
+    ChooseFromMenu(plates_, window_->PlateMenu(), "导出选中");
+    QTRY_VERIFY(exported.seen);
+    QVERIFY2(QFileInfo(link).isSymLink(), "the link was replaced by a file");
+    std::string bytes;
+    QVERIFY(ReadWholeFile(target.toStdString(), bytes));
+    QCOMPARE(QByteArray::fromStdString(bytes), QByteArray::fromStdString(Gbk("粤A54321\r\n")));
+  }
+
   void workersFillAndColourTheListWhileTheWindowShowsIt() {
     ShowPage(window_, 2);
     ListModel& plates = app_->Plates();

@@ -301,6 +301,75 @@ TEST_F(HttpEngineTest, WithACookieTextOnlyItsCookiesAreSent) {
   EXPECT_EQ(answerCookies, "k=v");
 }
 
+// A request that carries a secret (the query's token in its form) stays with
+// its scheme, host and port; a 307 or 308 would send the form again.
+
+TEST_F(HttpEngineTest, ASecretIsNeverCarriedToAnotherSchemeHostOrPort) {
+  ServiceProcess elsewhere({});
+  ASSERT_TRUE(elsewhere.Started()) << elsewhere.Output();
+  const std::string port = std::to_string(server_->Port());
+  struct Case {
+    const char* what;
+    std::string target;    // where the redirect points
+    std::string received;  // where a POST /query arriving there would show
+  };
+  const Case cases[] = {
+      {"another port", elsewhere.BaseUrl() + "/query", elsewhere.BaseUrl()},
+      {"another host name", "http://localhost:" + port + "/query", server_->BaseUrl()},
+      {"another scheme", "https://127.0.0.1:" + port + "/query", server_->BaseUrl()},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const char* status : {"307", "308", "302"}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << status);
+      const std::string plate = "SECRET" + std::to_string(++n);
+      HttpFailure failure = HttpFailure::None;
+      std::string headers = "before";
+      const std::string body =
+          SendHttpRequest(Url("/probe/redirect?status=" + std::string(status) + "&to=" + UrlEncode(c.target, true)),
+                          {.method = kHttpPost, .body = "hphm=" + plate + "&Token=s3cret", .responseHeaders = &headers,
+                           .carriesSecret = true, .failure = &failure});
+      EXPECT_EQ(body, "");
+      EXPECT_EQ(headers, "before");
+      EXPECT_EQ(failure, HttpFailure::RedirectElsewhere);
+      EXPECT_EQ(SendHttpRequest(c.received + "/query/received?plate=" + plate), "") << "the secret arrived there";
+    }
+  }
+}
+
+TEST_F(HttpEngineTest, ASecretFollowsARedirectWithinItsOwnPlaceAndOtherRequestsGoAnywhere) {
+  HttpFailure failure = HttpFailure::NoAnswer;
+  const std::string same =
+      SendHttpRequest(Url("/probe/redirect?status=307&to=%2Fprobe%2Fecho%3Fmoved%3D1"),
+                      {.method = kHttpPost, .body = "Token=s3cret", .carriesSecret = true, .failure = &failure});
+  EXPECT_TRUE(same.starts_with("POST /probe/echo?moved=1 HTTP/1.1\r\n")) << same;
+  EXPECT_TRUE(same.ends_with("\r\n\r\nToken=s3cret")) << same;
+  EXPECT_EQ(failure, HttpFailure::None);
+
+  ServiceProcess elsewhere({"--probe"});
+  ASSERT_TRUE(elsewhere.Started()) << elsewhere.Output();
+  const std::string anywhere = SendHttpRequest(
+      Url("/probe/redirect?status=307&to=" + UrlEncode(elsewhere.BaseUrl() + "/probe/echo", true)),
+      {.method = kHttpPost, .body = "page=1", .failure = &failure});
+  EXPECT_TRUE(anywhere.ends_with("\r\n\r\npage=1")) << anywhere;
+  EXPECT_EQ(failure, HttpFailure::None);
+}
+
+TEST(UrlOrigin, SchemeHostAndPortLowerCasedWithTheSchemesPortAndRelativeOnesReadAgainstTheBase) {
+  struct Case {
+    std::string url, base, origin;
+  };
+  const Case cases[] = {
+      {"http://Example.COM/a?b", "", "http://example.com:80"},
+      {"HTTPS://example.com:8443", "", "https://example.com:8443"},
+      {"/other/path", "https://example.com/query", "https://example.com:443"},
+      {"//elsewhere.example/q", "https://example.com/query", "https://elsewhere.example:443"},
+      {"http://127.0.0.1:8088/", "https://example.com/", "http://127.0.0.1:8088"},
+      {"not a url", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UrlOrigin(c.url, c.base), c.origin) << c.url << " on " << c.base;
+}
+
 // Failures.
 
 TEST_F(HttpEngineTest, NoServerGivesAnEmptyBodyAndLeavesTheTextsAlone) {
@@ -354,11 +423,29 @@ TEST_F(HttpEngineTest, AServerThatNeverAnswersEndsWithinTheNoDataTimeOut) {
   const HttpClientSettings quick{.noDataTimeoutSeconds = 2};
   const auto start = Clock::now();
   std::string headers = "before";
-  EXPECT_EQ(SendHttpRequest(Url("/probe/hang"), {.responseHeaders = &headers, .client = &quick}), "");
+  HttpFailure failure = HttpFailure::None;
+  EXPECT_EQ(SendHttpRequest(Url("/probe/hang"), {.responseHeaders = &headers, .client = &quick, .failure = &failure}),
+            "");
   const double took = SecondsSince(start);
   EXPECT_GE(took, 1.5);
   EXPECT_LT(took, 8.0);
   EXPECT_EQ(headers, "before");
+  EXPECT_EQ(failure, HttpFailure::NoData);
+}
+
+// A POST whose answer never comes: its body went out, and libcurl's own
+// low-speed rule, which averages over the last seconds, would let the request
+// wait several seconds beyond the no-data time-out. The total time-out, far
+// above the no-data one, must not be what ends it.
+TEST_F(HttpEngineTest, AHangingPostEndsByTheNoDataRuleNotTheTotalTimeOut) {
+  ServiceProcess hanging({"--query-fault", "HANG=hang", "--hang-seconds", "60"});
+  ASSERT_TRUE(hanging.Started()) << hanging.Output();
+  const HttpClientSettings quick{.noDataTimeoutSeconds = 1, .totalTimeoutSeconds = 15};
+  HttpFailure failure = HttpFailure::None;
+  EXPECT_EQ(SendHttpRequest(hanging.BaseUrl() + "/query",
+                            {.method = kHttpPost, .body = "hphm=HANG&Token=t", .client = &quick, .failure = &failure}),
+            "");
+  EXPECT_EQ(failure, HttpFailure::NoData);
 }
 
 TEST_F(HttpEngineTest, ADrippingServerEndsWithinTheTotalTime) {

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/worker.h"
+#include "check/query_service_address.h"
 #include "check/query_service_client.h"
 #include "text/encoding.h"
 
@@ -46,6 +47,7 @@ void StartCheckRun(const std::shared_ptr<App>& app) {
   // The run goes ahead (and ends at once) as on any list; the log says why nothing happens.
   if (app->Plates().RowCount() == 0)
     app->Log().AppendLog(Gbk("开始查询：号牌列表是空的，没有可查询的号牌。请先筛选号牌或导入号牌"));
+  app->Log().AppendLogOnce(PlainHttpWarning(app->CurrentSettings()->queryServiceUrl));
   SetCheckButtonsRunning(app->Window(), true);
   std::shared_ptr<CheckRun> run = app->CheckRuns().BeginRun(WindowCheckEnvironment(app));
   StartJob(

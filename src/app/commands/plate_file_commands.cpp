@@ -31,7 +31,7 @@ std::string PathForNotice(const std::string& path) { return Utf8ToGbk(path); }
 bool WritePlateFile(App& app, const std::string& text, const std::string& path) {
   // The dialog has already given a bare name its ".txt" and asked before
   // replacing a file; writing any other name could replace one unasked.
-  if (!app.Files().WriteWholeFile(path, text)) {
+  if (!app.Files().WriteOutputFile(path, text)) {
     app.ShowNotice(Gbk("导出失败，无法写入文件>") + PathForNotice(path), kIconError);
     return false;
   }

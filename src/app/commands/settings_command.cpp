@@ -15,7 +15,9 @@ std::string SaveEditedSettings(App& app, const SettingsEdit& edit, const std::op
   app.ReplaceSettings(changed);
   // "跳转该地区" uses the new hosts at once; the information server is asked at the next start.
   app.Portals().Replace(PortalUrlsFor(changed));
-  if (!settingsPath.empty() && !app.Files().WriteWholeFile(settingsPath, SerializeSettings(changed)))
+  // The settings name the query account: for the user only.
+  if (!settingsPath.empty() &&
+      !app.Files().WriteWholeFile(settingsPath, SerializeSettings(changed), FileAccess::OwnerOnly))
     app.Log().AppendLog(Gbk("设置文件无法写入：") + settingsPath);
   if (newToken) {
     app.SetQueryAccessToken(*newToken);

@@ -72,7 +72,8 @@ std::unique_ptr<DemoSession> DemoSession::Start(const std::string& runDirectory,
     error = "演示服务没有给出更新源的公钥";
     return nullptr;
   }
-  if (!WriteWholeFile(session->SettingsPath(), SerializeSettings(DemoSettings(baseUrl, publicKey)))) {
+  if (!WriteWholeFile(session->SettingsPath(), SerializeSettings(DemoSettings(baseUrl, publicKey)),
+                      FileAccess::OwnerOnly)) {
     error = "无法写入演示用的设置文件";
     return nullptr;
   }

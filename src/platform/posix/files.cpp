@@ -1,15 +1,17 @@
 #include "platform/posix/files.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
-#include <vector>
 
 namespace vk {
 
@@ -28,6 +30,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
 
 namespace {
 
+// The system's own limit on links followed in one name.
+constexpr int kMostLinks = 40;
+
 bool WriteAll(int fd, const std::string& contents) {
   const char* data = contents.data();
   std::size_t left = contents.size();
@@ -41,43 +46,108 @@ bool WriteAll(int fd, const std::string& contents) {
   return true;
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+// A temporary file of its own next to path, made with mode less the umask
+// (mkstemp would make it 0600 whatever the umask says). Two writers of the
+// same path, even in one process, never share one.
+int CreateTemporaryBeside(const std::string& path, mode_t mode, std::string& temporary) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = path + ".";
+    for (int i = 0; i < 6; ++i) temporary.push_back(kLetters[pick(random)]);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Straight into what the name stands for, as a shell's ">" would: a FIFO, a
+// device, or the file a link of /proc/self/fd stands for.
+bool WriteInPlace(const std::string& path, const std::string& contents) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, contents);
+  struct stat st {};
+  if (ok && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ok = ::fsync(fd) == 0;
+  return (::close(fd) == 0) && ok;
+}
+
+// A link in /proc (where /dev/stdout and /dev/fd/N lead) stands for a file
+// this process has open, a pipe or a terminal as often as a file: it names
+// no place a file could be put.
+bool IsLinkToAnOpenFile(const std::string& link) {
+  struct statfs fs {};
+  return ::statfs(FolderOf(link).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+enum class OutputWay { Replace, InPlace, Refuse };
+
+// Where a name the user gave leads: its symbolic links followed one at a
+// time to target, and how target is to be written.
+OutputWay FollowOutputName(const std::string& path, std::string& target) {
+  target = path;
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) return OutputWay::Replace;  // a new name (or one that will fail)
+    if (S_ISREG(st.st_mode)) return OutputWay::Replace;
+    if (!S_ISLNK(st.st_mode)) return OutputWay::InPlace;
+    if (IsLinkToAnOpenFile(target)) return OutputWay::InPlace;
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) return OutputWay::Refuse;
+    target = next.is_absolute() ? next.string() : (std::filesystem::path(FolderOf(target)) / next).string();
+  }
+  return OutputWay::Refuse;  // a loop of links
+}
+
 }  // namespace
 
-bool WriteWholeFile(const std::string& path, const std::string& contents) {
+bool WriteWholeFile(const std::string& path, const std::string& contents, FileAccess access) {
   std::error_code ec;
   std::filesystem::path target(path);
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
 
-  // A temporary file of its own next to the target: two writers of the same
-  // path, even in one process, never share it, and the rename swaps the whole
-  // file in at once.
-  std::string pattern = path + ".XXXXXX";
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  int fd = ::mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(path, access == FileAccess::OwnerOnly ? 0600 : 0666, temporary);
   if (fd < 0) return false;
-
-  // mkstemp makes the file private; keep the mode of the file it replaces, or
-  // give a new one the usual mode of a user's document.
+  // A file replaced keeps its mode, unless it is to be private now.
   struct stat existing {};
-  ::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+  if (access == FileAccess::Usual && ::stat(path.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
 
   // On disk before the rename, and the rename itself on disk before we say
   // yes: after a power loss the name holds the whole old or the whole new
   // file, never an empty one that would then be trusted (the day's overdue list).
   bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temporary.data(), path.c_str()) == 0;
+  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
-    ::unlink(temporary.data());
+    ::unlink(temporary.c_str());
     return false;
   }
-  const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-  if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+  if (int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
   return true;
+}
+
+bool WriteOutputFile(const std::string& path, const std::string& contents) {
+  std::string target;
+  switch (FollowOutputName(path, target)) {
+    case OutputWay::Replace:
+      return WriteWholeFile(target, contents);
+    case OutputWay::InPlace:
+      return WriteInPlace(target, contents);
+    case OutputWay::Refuse:
+      break;
+  }
+  return false;
 }
 
 }  // namespace vk

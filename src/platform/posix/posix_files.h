@@ -11,8 +11,11 @@ class PosixFiles : public FilesPort {
   bool ReadWholeFile(const std::string& path, std::string& contents) override {
     return vk::ReadWholeFile(path, contents);
   }
-  bool WriteWholeFile(const std::string& path, const std::string& contents) override {
-    return vk::WriteWholeFile(path, contents);
+  bool WriteWholeFile(const std::string& path, const std::string& contents, FileAccess access = FileAccess::Usual) override {
+    return vk::WriteWholeFile(path, contents, access);
+  }
+  bool WriteOutputFile(const std::string& path, const std::string& contents) override {
+    return vk::WriteOutputFile(path, contents);
   }
 };
 

@@ -12,7 +12,8 @@ SettingsReadResult LoadSettingsFile(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     Settings defaults = DefaultSettings();
-    WriteWholeFile(path, SerializeSettings(defaults));
+    // The settings name the query account: for the user only.
+    WriteWholeFile(path, SerializeSettings(defaults), FileAccess::OwnerOnly);
     return {defaults, {}};
   }
   std::string contents;

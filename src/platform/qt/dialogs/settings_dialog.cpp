@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/commands/settings_command.h"
+#include "check/query_service_address.h"
 #include "platform/qt/qt_text.h"
 
 namespace vk {
@@ -32,6 +34,12 @@ SettingsDialog::SettingsDialog(std::shared_ptr<App> app, std::string settingsPat
 
   queryUrl_ = NamedLine("查询服务地址", current.queryServiceUrl, this);
   queryUrl_->setPlaceholderText(QStringLiteral("http://127.0.0.1:8088/query"));
+  plainHttpWarning_ = new QLabel(this);
+  plainHttpWarning_->setObjectName(QString::fromUtf8("明文警告"));
+  plainHttpWarning_->setWordWrap(true);
+  plainHttpWarning_->setStyleSheet(QStringLiteral("color: #b00000;"));
+  connect(queryUrl_, &QLineEdit::textChanged, this, &SettingsDialog::ShowPlainHttpWarning);
+  ShowPlainHttpWarning();
   account_ = NamedLine("查询账号", current.queryAccountName, this);
   // The token is never shown: an empty box keeps the one held, typing replaces it.
   token_ = NamedLine("访问令牌", {}, this);
@@ -43,6 +51,7 @@ SettingsDialog::SettingsDialog(std::shared_ptr<App> app, std::string settingsPat
 
   auto* form = new QFormLayout;
   form->addRow(QString::fromUtf8("查询服务地址："), queryUrl_);
+  form->addRow(QString(), plainHttpWarning_);
   form->addRow(QString::fromUtf8("查询账号："), account_);
   form->addRow(QString::fromUtf8("访问令牌："), token_);
   form->addRow(QString::fromUtf8("信息服务器："), infoServer_);
@@ -54,6 +63,12 @@ SettingsDialog::SettingsDialog(std::shared_ptr<App> app, std::string settingsPat
   layout->addLayout(form);
   layout->addWidget(buttons);
   resize(520, 480);
+}
+
+void SettingsDialog::ShowPlainHttpWarning() {
+  const std::string warning = PlainHttpWarning(queryUrl_->text().trimmed().toStdString());
+  plainHttpWarning_->setText(FromGbk(warning));
+  plainHttpWarning_->setVisible(!warning.empty());
 }
 
 void SettingsDialog::accept() {

@@ -2,12 +2,14 @@
 // The settings dialog "设置": the query service (address, account, access
 // token), the information server and the portal host list. Bad input is
 // refused with a message that names the entry; what is accepted is kept by
-// SaveEditedSettings (settings file, credential store).
+// SaveEditedSettings (settings file, credential store). An address that
+// would send the token in the clear over a network is warned about as it is typed.
 
 #include <QDialog>
 #include <memory>
 #include <string>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -23,10 +25,13 @@ class SettingsDialog : public QDialog {
   void accept() override;  // checks and keeps; stays open on bad input
 
  private:
+  void ShowPlainHttpWarning();  // under the address, while it sends the token in the clear
+
   std::shared_ptr<App> app_;
   std::string settingsPath_;
   bool hadToken_ = false;
   QLineEdit* queryUrl_ = nullptr;
+  QLabel* plainHttpWarning_ = nullptr;
   QLineEdit* account_ = nullptr;
   QLineEdit* token_ = nullptr;
   QLineEdit* infoServer_ = nullptr;

@@ -1,0 +1,52 @@
+#include "cli/query_token.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/posix/files.h"
+#include "ports/secret_store_port.h"
+
+namespace vk::cli {
+
+namespace {
+
+bool ReadTokenFile(const std::string& path, std::ostream& err, std::string& token) {
+  if (!ReadWholeFile(path, token)) {
+    err << "无法读取令牌文件 / cannot read the token file: " << path << "\n";
+    return false;
+  }
+  while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
+    err << "警告：令牌文件可被同组或其他用户读取，建议 chmod 600 / warning: the token file is readable by "
+           "group or others; chmod 600 it: "
+        << path << "\n";
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> TakeQueryTokenVariable() {
+  const char* value = std::getenv(kQueryTokenVariable);
+  if (!value) return std::nullopt;
+  std::string token = value;
+  ::unsetenv(kQueryTokenVariable);
+  return token;
+}
+
+bool ChooseQueryToken(const ParsedOptions& parsed, const std::optional<std::string>& fromVariable,
+                      SecretStorePort* store, std::ostream& err, std::string& token) {
+  token.clear();
+  if (auto file = parsed.values.find("--token-file"); file != parsed.values.end())
+    return ReadTokenFile(file->second, err, token);
+  if (fromVariable) {
+    token = *fromVariable;
+    return true;
+  }
+  std::string stored;
+  if (store && store->ReadSecret(kQueryTokenSecretKey, stored)) token = std::move(stored);
+  return true;
+}
+
+}  // namespace vk::cli
