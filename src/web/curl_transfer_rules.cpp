@@ -45,7 +45,10 @@ bool ApplyTransferRules(CURL* h, bool secure, const std::string& proxy, const Ht
   // An empty proxy means a direct connection, whatever the environment says.
   set(curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str()));
   set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeout));
-  // Less than one byte a second over the whole period: no data, the transfer ends.
+  // Less than one byte a second over the whole period ends the transfer. libcurl
+  // judges that by its speed averaged over the last seconds, so after a burst
+  // (a request body sent) it reacts some six seconds late: SendHttpRequest
+  // adds NoDataWatch, which ends a transfer with no byte at all in time.
   set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L));
   set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, noDataTimeout));
   set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
