@@ -98,8 +98,8 @@ class NotingSystem : public PosixUpdateSystem {
 class NotingFiles : public PosixFiles {
  public:
   explicit NotingFiles(Changes& changes) : changes_(changes) {}
-  bool WriteWholeFile(const std::string& path, const std::string& contents) override {
-    const bool written = PosixFiles::WriteWholeFile(path, contents);
+  bool WriteWholeFile(const std::string& path, const std::string& contents, FileAccess access) override {
+    const bool written = PosixFiles::WriteWholeFile(path, contents, access);
     changes_.Note("write " + changes_.Relative(path));
     return written;
   }

@@ -139,8 +139,8 @@ class ScriptedSystem : public PosixUpdateSystem {
 class RefusingFiles : public PosixFiles {
  public:
   std::string refused;
-  bool WriteWholeFile(const std::string& path, const std::string& contents) override {
-    return path != refused && PosixFiles::WriteWholeFile(path, contents);
+  bool WriteWholeFile(const std::string& path, const std::string& contents, FileAccess access) override {
+    return path != refused && PosixFiles::WriteWholeFile(path, contents, access);
   }
 };
 
