@@ -12,7 +12,7 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0
   libgtest-dev libgmock-dev
   fonts-noto-cjk
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick libxcb1-dev
   uidmap
   openssl libnss3-tools curl
   dbus-daemon dbus-bin libglib2.0-bin gnome-keyring
