@@ -39,12 +39,24 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 // A fresh home with the folders the toolkit, the browser engine and the
-// program write to, all inside it; removed with the object.
+// program write to, all inside it, and a copy of the program in its own
+// folder: a program run from where it was built keeps its data beside itself,
+// and every run must start as a new user's first start does. Removed with
+// the object.
 class ScratchHome {
  public:
   ScratchHome() {
     std::string pattern = (std::filesystem::temp_directory_path() / "start-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  // The program copied into the home's own folder; empty when that failed.
+  std::string CopyOfProgram(const std::string& program) const {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path_) / "program";
+    const std::filesystem::path copy = folder / std::filesystem::path(program).filename();
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::copy_file(program, copy, ec)) return {};
+    return copy.string();
   }
   ~ScratchHome() {
     std::error_code ec;
@@ -148,9 +160,14 @@ int main(int argc, char* argv[]) {
   std::vector<double> times;
   for (int run = 1; run <= runs; ++run) {
     ScratchHome home;
-    if (home.Path().empty()) return 2;
+    const std::string copy = home.Path().empty() ? std::string() : home.CopyOfProgram(program);
+    if (copy.empty()) {
+      std::fprintf(stderr, "start_bench: cannot make a fresh home with a copy of %s\n", program.c_str());
+      return 2;
+    }
+    const std::vector<std::string> env = EnvironmentFor(home.Path());
     const Clock::time_point start = Clock::now();
-    const pid_t pid = Start(program, EnvironmentFor(home.Path()));
+    const pid_t pid = Start(copy, env);
     if (pid == 0) {
       std::fprintf(stderr, "start_bench: cannot start %s\n", program.c_str());
       return 2;

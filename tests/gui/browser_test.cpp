@@ -219,6 +219,9 @@ class BrowserTest : public QObject {
   }
 
   void theProfileIsPersistentAndKeptInItsFolder() {
+    // The view waits hidden for its page while the window first paints; once
+    // the window is open it shows the program's own profile's page.
+    QVERIFY(View()->isVisible());
     QWebEngineProfile* profile = View()->page()->profile();
     QVERIFY(!profile->isOffTheRecord());
     QCOMPARE(profile->persistentStoragePath(), testWindow_.ProfileFolder());

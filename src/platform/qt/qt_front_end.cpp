@@ -19,6 +19,7 @@
 #include "platform/qt/check_wiring.h"
 #include "platform/qt/chinese_interface.h"
 #include "platform/qt/lists/list_wiring.h"
+#include "platform/qt/window/first_paint.h"
 #include "platform/qt/window/main_window.h"
 #include "platform/qt/dialogs/qt_message_box.h"
 #include "platform/qt/window/qt_skin.h"
@@ -26,6 +27,14 @@
 #include "web/http_request.h"
 
 namespace vk {
+
+namespace {
+
+// A window that has not painted by then is not on the screen (minimised, or
+// no display that shows it): the start goes on without waiting longer.
+constexpr int kFirstPaintBoundMs = 2000;
+
+}  // namespace
 
 void ConfigureBrowserEngine() {
   if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -80,13 +89,8 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   logBox_->Bind(window);
   messages_->SetOwner(window);
   ChooseDataFolder();
-  browser_->Attach(window, browserStorage_.isEmpty() ? QString::fromStdString(app_->DataFolder() + "/browser")
-                                                    : browserStorage_);
 
   std::weak_ptr<App> weak = app_;
-  LogLoadFailures(window->Browser()->page(), [weak](const std::string& line) {
-    if (auto app = weak.lock()) app->Log().AppendLog(line);
-  });
   MainWindowHooks hooks;
   hooks.confirmClose = [weak] {
     auto app = weak.lock();
@@ -115,6 +119,16 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   });
 
   window->show();
+  // The browser engine's start (its profile, its helper processes) is the
+  // longest part of opening the window and the first picture does not need
+  // it: the user sees the window first, then the browser comes up inside it,
+  // before anything else of the start runs.
+  WaitForFirstPaint(window, kFirstPaintBoundMs);
+  browser_->Attach(window, browserStorage_.isEmpty() ? QString::fromStdString(app_->DataFolder() + "/browser")
+                                                    : browserStorage_);
+  LogLoadFailures(window->Browser()->page(), [weak](const std::string& line) {
+    if (auto app = weak.lock()) app->Log().AppendLog(line);
+  });
   window->StartTimer();
   InitialiseMainWindow(app_);
   // The access token comes from the credential store, never from a file; it

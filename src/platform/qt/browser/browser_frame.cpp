@@ -58,6 +58,10 @@ BrowserFrame::BrowserFrame(QWidget* parent) : QWidget(parent) {
   loading_->hide();
 
   view_ = new QWebEngineView(this);
+  // Hidden until the front end gives it a page: a view shown without one
+  // makes a page of its own in the default profile, starting the browser
+  // engine before the window is even on the screen.
+  view_->hide();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

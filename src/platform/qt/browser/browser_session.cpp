@@ -45,6 +45,7 @@ void BrowserSession::Attach(MainWindow* window, const QString& storagePath) {
   }
   // The page belongs to the view and goes with the window, before the profile.
   window->Browser()->setPage(new QWebEnginePage(profile_.get(), window->Browser()));
+  window->Browser()->show();  // hidden until it has its page
   windows_->Bind(window);
 }
 
