@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace vk {
@@ -57,25 +59,44 @@ BrowserFrame::BrowserFrame(QWidget* parent) : QWidget(parent) {
   loading_->setGeometry(0, kBarHeight - kLineHeight, 0, kLineHeight);
   loading_->hide();
 
-  view_ = new QWebEngineView(this);
-  // Hidden until the front end gives it a page: a view shown without one
-  // makes a page of its own in the default profile, starting the browser
-  // engine before the window is even on the screen.
-  view_->hide();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(bar);
-  column->addWidget(view_, 1);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  column_->addWidget(bar);
+  column_->addStretch(1);  // the view's place until it exists
 
   back_->setEnabled(false);
   forward_->setEnabled(false);
-  connect(back_, &QToolButton::clicked, view_, &QWebEngineView::back);
-  connect(forward_, &QToolButton::clicked, view_, &QWebEngineView::forward);
+  connect(back_, &QToolButton::clicked, this, [this] {
+    if (view_) view_->back();
+  });
+  connect(forward_, &QToolButton::clicked, this, [this] {
+    if (view_) view_->forward();
+  });
   connect(reload_, &QToolButton::clicked, this, [this] {
+    if (!view_) return;
     if (isLoading_) view_->stop();
     else view_->reload();
   });
+}
+
+QWebEngineView* BrowserFrame::OpenView(QWebEngineProfile* profile) {
+  const bool made = !view_;
+  if (made) {
+    view_ = new QWebEngineView(this);
+    FollowView();
+  }
+  // The page first: shown without one, the view would make its own.
+  view_->setPage(new QWebEnginePage(profile, view_));
+  if (made) {
+    delete column_->takeAt(1);  // the stretch that kept the view's place
+    column_->addWidget(view_, 1);
+    view_->show();
+  }
+  return view_;
+}
+
+void BrowserFrame::FollowView() {
   // The view's own signals follow whichever page it shows, so nothing here
   // makes it create a page before the front end gives it one.
   connect(view_, &QWebEngineView::loadStarted, this, [this] {

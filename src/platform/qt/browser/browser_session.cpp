@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "platform/qt/browser/browser_cookie_feed.h"
 #include "platform/qt/browser/browser_documents.h"
+#include "platform/qt/browser/browser_frame.h"
 #include "platform/qt/browser/browser_window_tree.h"
 #include "platform/qt/window/main_window.h"
 #include "web/memory_cookie_store.h"
@@ -44,8 +45,7 @@ void BrowserSession::Attach(MainWindow* window, const QString& storagePath) {
     feed_ = std::make_unique<BrowserCookieFeed>(profile_->cookieStore(), cookies_);
   }
   // The page belongs to the view and goes with the window, before the profile.
-  window->Browser()->setPage(new QWebEnginePage(profile_.get(), window->Browser()));
-  window->Browser()->show();  // hidden until it has its page
+  window->BrowserArea()->OpenView(profile_.get());
   windows_->Bind(window);
 }
 

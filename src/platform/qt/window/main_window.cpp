@@ -68,6 +68,8 @@ MainWindow::~MainWindow() {
   if (hooks_.aboutToBeDestroyed) hooks_.aboutToBeDestroyed();
 }
 
+QWebEngineView* MainWindow::Browser() const { return browserArea_->View(); }
+
 void MainWindow::StartTimer() { trimTimer_.start(); }
 
 void MainWindow::BuildHeader() {
@@ -88,7 +90,7 @@ void MainWindow::BuildCollectPage(QWidget* page) {
   PlaceButton(page, "按钮2", "采集逾期", 288, 40, 88, 32);
   PlaceButton(page, "按钮3", "采集号段", 376, 40, 88, 32);
   // The control carries the navigation bar; the view fills the rest of it.
-  browser_ = Place(new BrowserFrame(page), "互联网浏览器1", 3, 74, 464, 480)->View();
+  browserArea_ = Place(new BrowserFrame(page), "互联网浏览器1", 3, 74, 464, 480);
 }
 
 void MainWindow::BuildFilterPage(QWidget* page) {

@@ -19,6 +19,7 @@ class QWebEngineView;
 
 namespace vk {
 
+class BrowserFrame;
 class TabControl;
 
 struct MainWindowHooks {
@@ -45,7 +46,10 @@ class MainWindow : public QWidget {
   QLabel* AnnouncementLabel() const { return announcementLabel_; }
   QLabel* RemainingLabel() const { return remainingLabel_; }
   QLabel* AvailableLabel() const { return availableLabel_; }
-  QWebEngineView* Browser() const { return browser_; }
+  // The browser view exists once the front end has opened the browser in
+  // its frame (BrowserArea()->OpenView); nullptr before.
+  QWebEngineView* Browser() const;
+  BrowserFrame* BrowserArea() const { return browserArea_; }
   QTreeView* SegmentList() const { return segmentList_; }
   QTreeView* PlateList() const { return plateList_; }
   QMenu* SegmentMenu() const { return segmentMenu_; }  // 菜单2
@@ -73,7 +77,7 @@ class MainWindow : public QWidget {
   QLabel* announcementLabel_ = nullptr;
   QLabel* remainingLabel_ = nullptr;
   QLabel* availableLabel_ = nullptr;
-  QWebEngineView* browser_ = nullptr;
+  BrowserFrame* browserArea_ = nullptr;
   QTreeView* segmentList_ = nullptr;
   QTreeView* plateList_ = nullptr;
   QMenu* segmentMenu_ = nullptr;
