@@ -1,18 +1,24 @@
-// lists_bench: the plate list at a million rows. Fills it from 10,000 ticked
-// segments through the filter, then times "去除重复", "删除选中" with half the
-// rows ticked, colouring every row (and painting every cell), and an export,
-// each on 1,000,000 rows, printing one line per figure; for the export also the
-// longest the window would wait for the list meanwhile.
+// lists_bench: the plate list at a million rows. Prints what a million typical
+// rows add to the process's resident memory, per row; fills the list from
+// 10,000 ticked segments through the filter, then times "去除重复", "删除选中"
+// with half the rows ticked, "全选", "反选", colouring every row (and painting
+// every cell), and an export, each on 1,000,000 rows, printing one line per
+// figure; for the filter, the commands and the export also the longest the
+// window would wait for the list meanwhile; last the process's peak memory.
 //
 // Usage: lists_bench [folder for the exported file]   (default: the system's temporary folder)
 
+#include <malloc.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -33,6 +39,7 @@ using namespace vk;
 constexpr int kSegments = 10000;
 constexpr std::size_t kRows = 1000000;
 constexpr int kProbeRuns = 20;  // as the last figure's text says
+constexpr int kWaitRuns = 3;    // for the commands that change the list; as their figures' texts say
 
 double Milliseconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -98,18 +105,73 @@ void FillSegments(ListModel& segments) {
   segments.AppendRows(std::move(rows));
 }
 
+// Rows reach a list in batches of this many, as from the filter or an import,
+// so no copy of a million rows is ever held beside the list.
+constexpr std::size_t kFillBatch = 4096;
+
+// Appends count rows made by row(i), i = 0 … count - 1; then(firstId, rows) after each batch.
+void FillInBatches(ListModel& list, std::size_t count, const std::function<ListRow(std::size_t)>& row,
+                   const std::function<void(RowId, std::size_t)>& then = {}) {
+  std::vector<ListRow> batch;
+  for (std::size_t done = 0; done < count;) {
+    batch.clear();
+    for (; batch.size() < kFillBatch && done < count; ++done) batch.push_back(row(done));
+    const std::size_t rows = batch.size();
+    const RowId first = list.AppendRows(std::move(batch));
+    if (then) then(first, rows);
+  }
+}
+
 // A fresh million distinct rows, every other one ticked and Available.
 void Refill(ListModel& plates) {
   plates.RemoveAllRows();
   const std::string prefix = Gbk("京");
-  std::vector<ListRow> rows(kRows);
-  for (std::size_t i = 0; i < kRows; ++i) {
-    rows[i].texts[kPlateNumberColumn] = prefix + "A" + IntToText(static_cast<long long>(1000000 + i));
-    rows[i].texts[kNoteColumn] = "2019-05-23";
-    rows[i].checked = i % 2 == 0;
-    rows[i].value = i % 2 == 0 ? kAvailable : kNoAnswer;
-  }
-  plates.AppendRows(std::move(rows));
+  FillInBatches(plates, kRows, [&prefix](std::size_t i) {
+    ListRow row;
+    row.texts[kPlateNumberColumn] = prefix + "A" + IntToText(static_cast<long long>(1000000 + i));
+    row.texts[kNoteColumn] = "2019-05-23";
+    row.checked = i % 2 == 0;
+    row.value = i % 2 == 0 ? kAvailable : kNoAnswer;
+    return row;
+  });
+}
+
+// The process's resident memory in bytes, after handing freed memory back.
+double ResidentBytes() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  long size = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> size >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+// What a fresh list adds to the process per row for a million typical plate
+// rows: "京A" and five digits, the note "2019-05-23", every other row ticked,
+// statuses and the check's colours on the plate cell. Read while the list
+// still lives and after the last batch has gone, so the figure is the list's own.
+double ResidentGrowthPerRow() {
+  const double before = ResidentBytes();
+  ListModel plates(kPlateListLayout);
+  const std::string prefix = Gbk("京");
+  const Colour backs[] = {kGrey, kBlue, kGreen, kRed};
+  FillInBatches(
+      plates, kRows,
+      [&prefix](std::size_t i) {
+        ListRow row;
+        row.texts[kPlateNumberColumn] = prefix + "A" + IntToText(static_cast<long long>(10000 + i % 90000));
+        row.texts[kNoteColumn] = "2019-05-23";
+        row.checked = i % 2 == 0;
+        return row;
+      },
+      [&](RowId first, std::size_t rows) {
+        for (std::size_t i = 0; i < rows; ++i) {
+          const RowId id = first + i;
+          plates.SetCellColour(id, kPlateNumberColumn, kBlack, backs[id % 4], true);
+          plates.SetValue(id, static_cast<int>(id % 3));
+        }
+      });
+  return (ResidentBytes() - before) / static_cast<double>(kRows);
 }
 
 // "导出未选号牌" without the dialog: collect, write; the number of lines written.
@@ -123,45 +185,79 @@ void Report(double ms, std::size_t before, std::size_t after, const char* what) 
   std::printf("%9.1f ms  %8zu -> %8zu  %s\n", ms, before, after, what);
 }
 
+
+void Filter(const ListModel& segments, ListModel& plates) {
+  static const std::string prefix = Gbk("京");
+  FilterSegmentList(segments, plates, ReadDigitPatterns("", ""), [] { return prefix; });
+}
+
+// The longest the window would wait for the list while work runs: the least
+// of a few runs' longest waits (the machine's own scheduling adds to any one),
+// each run after setUp.
+void ReportLockWait(const ListModel& list, const std::function<void()>& setUp, const std::function<void()>& work,
+                    std::size_t before, const std::string& what) {
+  double least = 0;
+  std::size_t after = 0;
+  for (int run = 0; run < kWaitRuns; ++run) {
+    setUp();
+    const double wait = WithLockProbe(list, work).longestWaitMs;
+    least = run == 0 ? wait : std::min(least, wait);
+    after = list.RowCount();
+  }
+  Report(least, before, after, (what + ": longest wait for the list's lock meanwhile, least of 3 runs").c_str());
+}
+
+// Times work after setUp, then reports the lock wait it causes.
+void TimeAndProbe(const ListModel& list, const std::function<void()>& setUp, const std::function<void()>& work,
+                  std::size_t before, const std::string& what) {
+  setUp();
+  const double ms = Milliseconds(work);
+  Report(ms, before, list.RowCount(), what.c_str());
+  ReportLockWait(list, setUp, work, before, what.substr(0, what.find(':')));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   std::error_code ec;
   const std::string folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path(ec).string();
+  std::printf("%9s  %8s -> %8s  %s\n", "time", "before", "after", "(rows, unless said otherwise)");
+  // First, while the process has touched little memory that freeing could leave behind.
+  std::printf("%9.1f B   %8zu rows      resident memory growth per row: a fresh list, typical rows\n",
+              ResidentGrowthPerRow(), kRows);
+
   ListModel segments(kSegmentListLayout);
   ListModel plates(kPlateListLayout);
   FillSegments(segments);
-
   NoticeCounter counter;
   plates.AddObserver(&counter);
-  const DigitPatterns everything = ReadDigitPatterns("", "");
-  const std::string prefix = Gbk("京");
-  double ms = Milliseconds([&] { FilterSegmentList(segments, plates, everything, [&] { return prefix; }); });
-  std::printf("%9s  %8s -> %8s  %s\n", "time", "before", "after", "(rows, unless said otherwise)");
+  const double ms = Milliseconds([&] { Filter(segments, plates); });
   Report(ms, 0, plates.RowCount(), "筛选号牌: filter 10000 ticked segments, no pattern");
   std::printf("%12s  %ld notices to the window while appending (batches)\n", "", counter.notices.load());
   plates.RemoveObserver(&counter);
-
   const std::size_t filled = plates.RowCount();
-  ms = Milliseconds([&] { RemoveDuplicatePlates(plates); });
-  Report(ms, filled, plates.RowCount(), "去除重复: remove repeats");
+  ReportLockWait(plates, [&] { plates.RemoveAllRows(); }, [&] { Filter(segments, plates); }, 0, "筛选号牌");
 
+  TimeAndProbe(plates, [&] { plates.RemoveAllRows(); Filter(segments, plates); },
+               [&] { RemoveDuplicatePlates(plates); }, filled, "去除重复: remove repeats");
+  TimeAndProbe(plates, [&] { Refill(plates); }, [&] { DeleteCheckedPlates(plates); }, kRows,
+               "删除选中: delete ticked rows, half ticked");
   Refill(plates);
-  ms = Milliseconds([&] { DeleteCheckedPlates(plates); });
-  Report(ms, kRows, plates.RowCount(), "删除选中: delete ticked rows, half ticked");
+  TimeAndProbe(plates, [] {}, [&] { SelectAllRows(plates); }, kRows, "全选: tick every row");
+  TimeAndProbe(plates, [] {}, [&] { InvertChecks(plates); }, kRows, "反选: invert every tick");
 
   Refill(plates);
   const std::vector<RowId> ids = plates.Ids();
-  ms = Milliseconds([&] {
+  double colourMs = Milliseconds([&] {
     for (RowId id : ids) plates.SetCellColour(id, kPlateNumberColumn, kBlack, Rgb(0, 255, 0), true);
   });
-  Report(ms, kRows, plates.RowCount(), "colour column 1 of every row, by id");
+  Report(colourMs, kRows, plates.RowCount(), "colour column 1 of every row, by id");
   long painted = 0;
-  ms = Milliseconds([&] {
+  const double paintMs = Milliseconds([&] {
     for (std::size_t i = 0; i < kRows; ++i)
       for (int column = 0; column < 3; ++column) painted += plates.PaintColours(i, column).has_value();
   });
-  Report(ms, kRows, static_cast<std::size_t>(painted), "paint: colours of all 3 cells of every row (cells)");
+  Report(paintMs, kRows, static_cast<std::size_t>(painted), "paint: colours of all 3 cells of every row (cells)");
 
   const std::string file = folder + "/lists_bench_export.txt";
   std::size_t lines = 0;
@@ -176,5 +272,9 @@ int main(int argc, char* argv[]) {
     least = std::min(least, WithLockProbe(plates, [&] { ExportLines(plates, file); }).longestWaitMs);
   Report(least, kRows, lines, "导出未选号牌: the same, least of 20 runs (lines)");
   std::filesystem::remove(file, ec);
+
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("%9.0f MB  peak resident memory of the process\n", usage.ru_maxrss / 1024.0);
   return 0;
 }
