@@ -50,37 +50,35 @@ double Milliseconds(const std::function<void()>& work) {
 // The longest the window would wait for the list while work runs on another
 // thread: a prober takes the list's lock over and over, as painting does, and
 // the longest stretch of the work without a successful take is the figure. A
-// prober the machine did not run for a while only makes it longer.
+// prober the machine did not run for a while only makes it longer. It keeps
+// only the longest stretch so far, so it may take the lock as often as it
+// likes for as long as the work runs.
 struct ProbedWork {
   double workMs = 0;
   double longestWaitMs = 0;
 };
 ProbedWork WithLockProbe(const ListModel& list, const std::function<void()>& work) {
   using Clock = std::chrono::steady_clock;
-  std::atomic<bool> started{false}, done{false};
-  std::vector<Clock::time_point> taken;
-  taken.reserve(1 << 22);
+  std::atomic<bool> started{false}, measuring{false}, done{false};
+  Clock::time_point begin, last;
+  Clock::duration longest{};
   std::thread prober([&] {
-    while (!done && taken.size() < taken.capacity()) {
+    while (!done) {
       list.RowCount();
-      taken.push_back(Clock::now());
+      const Clock::time_point now = Clock::now();
+      if (measuring) longest = std::max(longest, now - std::max(last, begin));
+      last = now;
       started = true;
     }
   });
   while (!started) std::this_thread::yield();
-  const Clock::time_point begin = Clock::now();
+  begin = Clock::now();
+  measuring = true;
   work();
   const Clock::time_point end = Clock::now();
   done = true;
   prober.join();
-  Clock::time_point last = begin;
-  Clock::duration longest{};
-  for (const Clock::time_point& at : taken) {
-    if (at <= begin || at >= end) continue;
-    longest = std::max(longest, at - last);
-    last = at;
-  }
-  longest = std::max(longest, end - last);
+  if (last < end) longest = std::max(longest, end - std::max(last, begin));
   return {std::chrono::duration<double, std::milli>(end - begin).count(),
           std::chrono::duration<double, std::milli>(longest).count()};
 }
