@@ -1,13 +1,24 @@
 #include "lists/list_model.h"
 
-#include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <utility>
 
 #include "text/encoding.h"
 #include "text/text_routines.h"
 
 namespace vk {
+
+namespace {
+
+// The number column's text of the row at index.
+void WriteNumber(std::size_t index, std::string& into) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, index + 1).ptr;
+  into.assign(digits, end);
+}
+
+}  // namespace
 
 ListModel::ListModel(ListLayout layout) : layout_(layout) {
   assert(layout_.columnCount >= 1 && layout_.columnCount <= kMaxListColumns);
@@ -26,33 +37,68 @@ void ListModel::RemoveObserver(ListObserver* observer) {
 
 std::size_t ListModel::RowCount() const {
   Lock lock(mutex_);
-  return rows_.size();
+  return rows_.Size();
 }
 
 ListShape ListModel::Shape() const {
   Lock lock(mutex_);
-  return {rows_.size(), generation_};
+  return {rows_.Size(), generation_};
 }
 
 RowId ListModel::IdAt(std::size_t index) const {
   Lock lock(mutex_);
-  return index < rows_.size() ? rows_[index].id : kNoRow;
+  return index < rows_.Size() ? rows_[index].id : kNoRow;
 }
 
 std::vector<RowId> ListModel::Ids() const {
   Lock lock(mutex_);
   std::vector<RowId> ids;
-  ids.reserve(rows_.size());
-  for (const ListRow& row : rows_) ids.push_back(row.id);
+  ids.reserve(rows_.Size());
+  for (std::size_t i = 0; i < rows_.Size(); ++i) ids.push_back(rows_[i].id);
   return ids;
 }
 
 // Rows stay in the order of their ids (appends get ever larger ids, removals
 // keep the order), so a row is found by halving, not by walking the list.
 std::size_t ListModel::Find(RowId id) const {
-  auto it = std::lower_bound(rows_.begin(), rows_.end(), id,
-                             [](const ListRow& row, RowId wanted) { return row.id < wanted; });
-  return it != rows_.end() && it->id == id ? static_cast<std::size_t>(it - rows_.begin()) : kMissing;
+  const std::size_t index = FirstAfter(id - 1);
+  return index < rows_.Size() && rows_[index].id == id ? index : kMissing;
+}
+
+std::size_t ListModel::FirstAfter(RowId id) const {
+  std::size_t low = 0, high = rows_.Size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (rows_[middle].id <= id) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+void ListModel::Read(std::size_t index, ListRow& into) const {
+  const StoredRow& row = rows_[index];
+  Fill(row, colourings_.At(row.Colouring()), index, into);
+}
+
+void ListModel::Fill(const StoredRow& row, const RowColours& colours, std::size_t index, ListRow& into) const {
+  into.id = row.id;
+  for (int c = 0; c < kMaxListColumns; ++c) {
+    if (c == layout_.numberColumn) WriteNumber(index, into.texts[c]);
+    else into.texts[c].assign(row.texts[c].View());
+  }
+  into.checked = row.Checked();
+  into.value = row.value;
+  into.colours = colours;
+}
+
+StoredRow ListModel::Store(const ListRow& row) const {
+  StoredRow stored;
+  for (int c = 0; c < kMaxListColumns; ++c) {
+    if (c != layout_.numberColumn) stored.texts[c] = CompactText(row.texts[c]);
+  }
+  stored.SetChecked(row.checked);
+  stored.value = row.value;
+  return stored;
 }
 
 std::optional<std::size_t> ListModel::IndexOf(RowId id) const {
@@ -66,26 +112,34 @@ std::optional<ListRow> ListModel::Row(RowId id) const {
   Lock lock(mutex_);
   const std::size_t index = Find(id);
   if (index == kMissing) return std::nullopt;
-  return rows_[index];
+  ListRow row;
+  Read(index, row);
+  return row;
 }
 
 std::optional<ListRow> ListModel::RowAt(std::size_t index) const {
   Lock lock(mutex_);
-  if (index >= rows_.size()) return std::nullopt;
-  return rows_[index];
+  if (index >= rows_.Size()) return std::nullopt;
+  ListRow row;
+  Read(index, row);
+  return row;
 }
 
 std::optional<ListRow> ListModel::ShownRowAt(std::size_t index, std::size_t maxTextBytes) const {
   static const std::string kEllipsis = Gbk("…");
   Lock lock(mutex_);
-  if (index >= rows_.size()) return std::nullopt;
-  const ListRow& row = rows_[index];
+  if (index >= rows_.Size()) return std::nullopt;
+  const StoredRow& row = rows_[index];
   ListRow shown;
   shown.id = row.id;
-  shown.checked = row.checked;
+  shown.checked = row.Checked();
   shown.value = row.value;
-  for (std::size_t c = 0; c < row.texts.size(); ++c) {
-    const std::string_view text = row.texts[c];
+  for (int c = 0; c < kMaxListColumns; ++c) {
+    if (c == layout_.numberColumn) {
+      WriteNumber(index, shown.texts[c]);
+      continue;
+    }
+    const std::string_view text = row.texts[c].View();
     shown.texts[c] = text.size() <= maxTextBytes ? std::string(text)
                                                  : std::string(GbkPrefix(text, maxTextBytes)) + kEllipsis;
   }
@@ -95,23 +149,31 @@ std::optional<ListRow> ListModel::ShownRowAt(std::size_t index, std::size_t maxT
 std::string ListModel::Text(RowId id, int column) const {
   Lock lock(mutex_);
   const std::size_t index = Find(id);
-  return index != kMissing && HasColumn(column) ? rows_[index].texts[column] : std::string();
+  if (index == kMissing || !HasColumn(column)) return std::string();
+  if (column != layout_.numberColumn) return std::string(rows_[index].texts[column].View());
+  std::string number;
+  WriteNumber(index, number);
+  return number;
 }
 
 void ListModel::ForEachRow(const std::function<void(const ListRow&)>& visit) const {
   Lock lock(mutex_);
-  for (const ListRow& row : rows_) visit(row);
+  ListRow row;
+  for (std::size_t i = 0; i < rows_.Size(); ++i) {
+    Read(i, row);
+    visit(row);
+  }
 }
 
 RowId ListModel::VisitRowsAfter(RowId after, std::size_t count,
                                 const std::function<void(const ListRow&)>& visit) const {
   Lock lock(mutex_);
-  auto it = std::upper_bound(rows_.begin(), rows_.end(), after,
-                             [](RowId wanted, const ListRow& row) { return wanted < row.id; });
+  ListRow row;
   RowId last = kNoRow;
-  for (; it != rows_.end() && count > 0; ++it, --count) {
-    visit(*it);
-    last = it->id;
+  for (std::size_t i = FirstAfter(after); i < rows_.Size() && count > 0; ++i, --count) {
+    Read(i, row);
+    visit(row);
+    last = row.id;
   }
   return last;
 }
@@ -125,19 +187,20 @@ RowId ListModel::Append(ListRow row) {
 RowId ListModel::AppendRows(std::vector<ListRow> rows) {
   if (rows.empty()) return kNoRow;
   Lock lock(mutex_);
-  const std::size_t first = rows_.size();
+  const std::size_t first = rows_.Size();
   const RowId firstId = nextId_;
-  for (ListRow& row : rows) {
-    row.id = nextId_++;
-    row.colours = {};
-    rows_.push_back(std::move(row));
+  try {
+    for (const ListRow& row : rows) rows_.Append(Store(row)).id = nextId_++;
+  } catch (...) {
+    // Out of memory part way: no half batch stays behind (its ids stay used).
+    rows_.Shrink(first);
+    throw;
   }
-  Renumber(first);
   Notify(ListChange::Kind::Appended, first, rows.size());
   return firstId;
 }
 
-bool ListModel::ChangeRow(RowId id, const std::function<void(ListRow&)>& change) {
+bool ListModel::ChangeRow(RowId id, const std::function<void(StoredRow&)>& change) {
   Lock lock(mutex_);
   const std::size_t index = Find(id);
   if (index == kMissing) return false;
@@ -147,94 +210,50 @@ bool ListModel::ChangeRow(RowId id, const std::function<void(ListRow&)>& change)
 }
 
 bool ListModel::SetText(RowId id, int column, std::string text) {
-  return HasColumn(column) && ChangeRow(id, [&](ListRow& row) { row.texts[column] = std::move(text); });
+  if (!HasTextColumn(column)) return false;
+  CompactText stored(text);  // any memory it needs is taken before the lock
+  return ChangeRow(id, [&](StoredRow& row) { row.texts[column] = std::move(stored); });
 }
 
 bool ListModel::SetChecked(RowId id, bool checked) {
-  return ChangeRow(id, [checked](ListRow& row) { row.checked = checked; });
+  return ChangeRow(id, [checked](StoredRow& row) { row.SetChecked(checked); });
 }
 
 bool ListModel::SetValue(RowId id, int value) {
-  return ChangeRow(id, [value](ListRow& row) { row.value = value; });
+  return ChangeRow(id, [value](StoredRow& row) { row.value = value; });
 }
 
 bool ListModel::SetCheckedAt(std::size_t index, std::uint64_t expectedGeneration, bool checked) {
   Lock lock(mutex_);
-  if (generation_ != expectedGeneration || index >= rows_.size()) return false;
-  rows_[index].checked = checked;
+  if (generation_ != expectedGeneration || index >= rows_.Size()) return false;
+  rows_[index].SetChecked(checked);
   NotifyRow(index);
   return true;
 }
 
 void ListModel::SetAllChecked(bool checked) {
   Lock lock(mutex_);
-  for (ListRow& row : rows_) row.checked = checked;
-  Notify(ListChange::Kind::Changed, 0, rows_.size());
+  for (std::size_t i = 0; i < rows_.Size(); ++i) rows_[i].SetChecked(checked);
+  Notify(ListChange::Kind::Changed, 0, rows_.Size());
 }
 
 void ListModel::InvertAllChecks() {
   Lock lock(mutex_);
-  for (ListRow& row : rows_) row.checked = !row.checked;
-  Notify(ListChange::Kind::Changed, 0, rows_.size());
+  for (std::size_t i = 0; i < rows_.Size(); ++i) rows_[i].SetChecked(!rows_[i].Checked());
+  Notify(ListChange::Kind::Changed, 0, rows_.Size());
 }
 
 void ListModel::SetAllValues(int value) {
   Lock lock(mutex_);
-  for (ListRow& row : rows_) row.value = value;
-  Notify(ListChange::Kind::Changed, 0, rows_.size());
-}
-
-std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep) {
-  Lock lock(mutex_);
-  // First keep decides on a copy of each row, and only what it dropped or
-  // rewrote is noted, so a keep that throws part way leaves the list exactly as
-  // it was and no observer hears of it. Then one pass moves each kept row down
-  // over the dropped ones, which cannot fail. Linear, and with no copy of the
-  // whole list: fresh memory for a million rows would cost more than the work.
-  std::vector<bool> drop;
-  std::vector<std::pair<std::size_t, ListRow>> rewritten;  // position, new content; by position
-  try {
-    drop.resize(rows_.size());
-    ListRow row;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      row = rows_[i];
-      if (!keep(row)) {
-        drop[i] = true;
-        continue;
-      }
-      row.id = rows_[i].id;  // a row keeps its identity whatever keep wrote
-      if (row != rows_[i]) rewritten.emplace_back(i, std::move(row));
-    }
-  } catch (...) {
-    // The caller's rule failed (or memory ran out): the failure stays here
-    // instead of unwinding through whoever asked, typically the window.
-    return 0;
-  }
-  std::size_t kept = 0;
-  auto next = rewritten.begin();
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (drop[i]) continue;
-    if (next != rewritten.end() && next->first == i) rows_[kept] = std::move((next++)->second);
-    else if (kept != i) rows_[kept] = std::move(rows_[i]);
-    ++kept;
-  }
-  const std::size_t dropped = rows_.size() - kept;
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
-  Renumber(0);
-  if (dropped > 0) {
-    ++generation_;
-    Notify(ListChange::Kind::Removed, 0, 0);
-  } else {
-    Notify(ListChange::Kind::Changed, 0, rows_.size());
-  }
-  return dropped;
+  for (std::size_t i = 0; i < rows_.Size(); ++i) rows_[i].value = value;
+  Notify(ListChange::Kind::Changed, 0, rows_.Size());
 }
 
 void ListModel::RemoveAllRows() {
   Lock lock(mutex_);
-  if (rows_.empty()) return;
-  rows_.clear();
-  rows_.shrink_to_fit();  // a million rows' worth of memory goes back
+  if (rows_.Empty()) return;
+  rows_.Shrink(0);  // a million rows' worth of memory goes back
+  colourings_.Clear();    // no row holds one any more
   ++generation_;
   Notify(ListChange::Kind::Removed, 0, 0);
 }
@@ -242,7 +261,7 @@ void ListModel::RemoveAllRows() {
 void ListModel::SetOwnColours(CellColour own) {
   Lock lock(mutex_);
   own_ = own;
-  Notify(ListChange::Kind::Changed, 0, rows_.size());
+  Notify(ListChange::Kind::Changed, 0, rows_.Size());
 }
 
 CellColour ListModel::OwnColours() const {
@@ -255,14 +274,16 @@ bool ListModel::SetCellColour(RowId id, int column, Colour text, Colour back, bo
   const std::size_t index = Find(id);
   if (index == kMissing || !HasColumn(column)) return false;
   const CellColour wanted{text, useGivenBackground ? back : own_.back};
+  StoredRow& row = rows_[index];
   // A cell in the list's own colours needs no entry; any other has exactly one.
-  std::optional<CellColour>& entry = rows_[index].colours[column];
-  if (wanted == own_) entry.reset();
-  else entry = wanted;
+  RowColours colours = colourings_.At(row.Colouring());
+  if (wanted == own_) colours[column].reset();
+  else colours[column] = wanted;
+  row.SetColouring(colourings_.IndexOf(colours));
   if (!colouring_) {
     // From now on every uncoloured cell is painted black on the own background.
     colouring_ = true;
-    Notify(ListChange::Kind::Changed, 0, rows_.size());
+    Notify(ListChange::Kind::Changed, 0, rows_.Size());
   } else {
     NotifyRow(index);
   }
@@ -273,14 +294,15 @@ void ListModel::ClearCellColours() {
   Lock lock(mutex_);
   if (!colouring_) return;
   colouring_ = false;
-  for (ListRow& row : rows_) row.colours = {};
-  Notify(ListChange::Kind::Changed, 0, rows_.size());
+  for (std::size_t i = 0; i < rows_.Size(); ++i) rows_[i].SetColouring(RowColourings::kNone);
+  colourings_.Clear();
+  Notify(ListChange::Kind::Changed, 0, rows_.Size());
 }
 
 std::optional<CellColour> ListModel::PaintColours(std::size_t index, int column) const {
   Lock lock(mutex_);
-  if (index >= rows_.size() || !HasColumn(column) || !colouring_) return std::nullopt;
-  if (const auto& entry = rows_[index].colours[column]) return *entry;
+  if (index >= rows_.Size() || !HasColumn(column) || !colouring_) return std::nullopt;
+  if (const auto& entry = colourings_.At(rows_[index].Colouring())[column]) return *entry;
   return CellColour{kBlack, own_.back};
 }
 
@@ -299,11 +321,6 @@ void ListModel::EndReservation() {
 bool ListModel::IsReserved() const {
   Lock lock(mutex_);
   return reserved_;
-}
-
-void ListModel::Renumber(std::size_t from) {
-  if (layout_.numberColumn < 0) return;
-  for (std::size_t i = from; i < rows_.size(); ++i) rows_[i].texts[layout_.numberColumn] = IntToText(static_cast<long long>(i) + 1);
 }
 
 void ListModel::Notify(ListChange::Kind kind, std::size_t first, std::size_t count) {

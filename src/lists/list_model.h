@@ -7,10 +7,14 @@
 // Workers address rows by RowId, never by position: a row deleted or removed
 // as a repeat while a worker still holds its id simply is not found, so the
 // worker's late result is dropped instead of landing on another row.
+//
+// The window reads rows under the lock to paint them, so the lock is never
+// held for long on a large list: the bulk rewrite decides with the lock let
+// go and holds it only to apply, and long walks go a batch at a time
+// (VisitRowsAfter; ForEachRow holds the lock for the whole walk).
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -19,12 +23,18 @@
 
 #include "lists/cell_colour.h"
 #include "lists/list_row.h"
+#include "lists/row_colourings.h"
+#include "lists/row_store.h"
+#include "lists/stored_row.h"
 
 namespace vk {
 
 struct ListLayout {
-  int columnCount = 1;    // 1 … kMaxListColumns
-  int numberColumn = -1;  // column the list itself fills with the row's 1-based position; -1: none
+  int columnCount = 1;  // 1 … kMaxListColumns
+  // The column whose text is the row's 1-based position, made by the list
+  // whenever a row is read (nothing is stored, so removals renumber nothing);
+  // -1: none. Writes to it are ignored or refused.
+  int numberColumn = -1;
 };
 
 // What changed. Positions are those right after the change; `generation` goes
@@ -90,13 +100,14 @@ class ListModel {
   // last row visited, kNoRow when none was left. visit must not call the list.
   RowId VisitRowsAfter(RowId after, std::size_t count, const std::function<void(const ListRow&)>& visit) const;
 
-  // Appending. The list gives the ids (consecutive) and, when the layout has a
-  // number column, writes each row's position there. The given ids and colours
-  // are ignored. Returns the first new id, kNoRow for no rows.
+  // Appending. The list gives the ids (consecutive). The given ids, colours
+  // and number column texts are ignored. Returns the first new id, kNoRow for
+  // no rows.
   RowId Append(ListRow row);
   RowId AppendRows(std::vector<ListRow> rows);
 
-  // Writing one row; false when the row is gone or the column does not exist.
+  // Writing one row; false when the row is gone, or the column does not exist
+  // or is the number column.
   bool SetText(RowId id, int column, std::string text);
   bool SetChecked(RowId id, bool checked);
   bool SetValue(RowId id, int value);
@@ -111,11 +122,18 @@ class ListModel {
   void InvertAllChecks();
   void SetAllValues(int value);
 
-  // Visits every row in order under the lock; `keep` may rewrite the row's
-  // texts, check box, value and colours (not its id) and returns false to drop
-  // it. Kept rows keep their order and are renumbered. Linear in the rows.
-  // Returns the number of rows dropped. keep must not call the list. When keep
-  // throws, the list stays exactly as it was, observers hear nothing and 0 is
+  // Lets keep decide on every row present at the start, in order: keep gets a
+  // copy of the row, may rewrite its texts, check box, value and colours (not
+  // its id or number) and returns false to drop it. Kept rows keep their order.
+  // Linear in the rows. Returns the number of rows dropped.
+  //
+  // keep runs with the lock let go (rows are copied a batch at a time), so the
+  // window paints and workers write meanwhile; then one short step under the
+  // lock applies the decisions to the rows as they are by then: a dropped row
+  // goes, a kept one gets exactly the fields keep changed (every other field
+  // keeps what was written meanwhile, a worker's colour or status say), a row
+  // that went meanwhile is passed over and rows appended meanwhile stay as they
+  // are. When keep throws, nothing is applied, observers hear nothing and 0 is
   // returned: nothing thrown reaches the caller.
   std::size_t RewriteRows(const std::function<bool(ListRow&)>& keep);
   void RemoveAllRows();
@@ -127,7 +145,9 @@ class ListModel {
   // Gives one cell its colours (useGivenBackground false: the list's own
   // background). Once any cell has been coloured, cells without colours of
   // their own show black text on the list's own background until
-  // ClearCellColours. False when the row is gone.
+  // ClearCellColours. False when the row is gone. Each row holds an index into
+  // the list's table of distinct colourings (RowColourings), which keeps every
+  // colouring made until ClearCellColours or RemoveAllRows.
   bool SetCellColour(RowId id, int column, Colour text, Colour back, bool useGivenBackground);
   void ClearCellColours();
   // How to paint (index, column): its own entry; black on the list's own
@@ -143,20 +163,30 @@ class ListModel {
 
  private:
   using Lock = std::lock_guard<std::mutex>;
+  struct SeenRow;  // a row copied for keep (list_rewrite.cpp)
+  struct RowEdit;  // what keep changed in a row it kept (list_rewrite.cpp)
   static constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
-  std::size_t Find(RowId id) const;  // position of the row, kMissing when gone; under the lock
-  bool ChangeRow(RowId id, const std::function<void(ListRow&)>& change);  // one row, then its notice
+  // Under the lock.
+  std::size_t Find(RowId id) const;        // position of the row, kMissing when gone
+  std::size_t FirstAfter(RowId id) const;  // position of the first row with a larger id
+  void Read(std::size_t index, ListRow& into) const;  // into's strings keep their memory
+  bool ChangeRow(RowId id, const std::function<void(StoredRow&)>& change);  // one row, then its notice
+  // Without the lock: the layout alone decides.
+  void Fill(const StoredRow& row, const RowColours& colours, std::size_t index, ListRow& into) const;
+  StoredRow Store(const ListRow& row) const;  // without id, colours or number
   bool HasColumn(int column) const { return column >= 0 && column < layout_.columnCount; }
-  void Renumber(std::size_t from);  // under the lock
+  bool HasTextColumn(int column) const { return HasColumn(column) && column != layout_.numberColumn; }
+  // Taking the lock. ReadBatch copies up to count rows after the row `after`
+  // with ids below `end` into batch, and returns how many.
+  std::size_t ReadBatch(RowId after, RowId end, std::size_t count, std::vector<SeenRow>& batch) const;
+  std::size_t ApplyEdits(const std::vector<RowId>& drops, std::vector<RowEdit>& edits);
   void Notify(ListChange::Kind kind, std::size_t first, std::size_t count);
   void NotifyRow(std::size_t index);
 
   const ListLayout layout_;
   mutable std::mutex mutex_;
-  // Ordered by id. A deque, so that appending never moves the rows already
-  // there: a vector's doubling would copy a million rows with the lock held
-  // while the window waits to paint.
-  std::deque<ListRow> rows_;
+  RowStore rows_;  // ordered by id
+  RowColourings colourings_;
   RowId nextId_ = 1;
   std::uint64_t generation_ = 0;
   std::vector<ListObserver*> observers_;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -193,6 +196,137 @@ TEST(ListModel, ARewriteThatThrowsLeavesTheListAsItWasAndDoesNotThrow) {
   EXPECT_EQ(plates.RewriteRows([](ListRow& row) { return !row.checked; }), 2u);
   EXPECT_EQ(ColumnTexts(plates, kPlateNumberColumn), (std::vector<std::string>{"B", "D"}));
   EXPECT_EQ(ColumnTexts(plates, kRowNumberColumn), (std::vector<std::string>{"1", "2"}));
+}
+
+// keep decides with the list's lock let go, so others change the list while
+// it runs; the rewrite then applies exactly its own decisions to the rows as
+// they are by then. Here another thread changes the list while keep is at C
+// (after deciding A and B, before D and E): it colours A, sets A's status and
+// note, removes B (which keep kept), writes E's status and appends F.
+TEST(ListModel, ARewriteAppliesItsDecisionsToTheRowsAsTheyAreWhenItEnds) {
+  ListModel plates(kPlateListLayout);
+  const RowId a = plates.AppendRows({PlateRow("A", "a", true), PlateRow("B", "b", true), PlateRow("C", "c"),
+                                     PlateRow("D", "drop", true), PlateRow("E", "e", true)});
+  const RowId b = a + 1, e = a + 4;
+  test::ListWatcher watcher(plates);
+  std::thread other;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool changesDone = false;
+  bool changedWhileDeciding = false;
+  auto changeTheList = [&] {
+    plates.SetCellColour(a, kPlateNumberColumn, kBlack, kGreen, true);
+    plates.SetValue(a, kTaken);
+    plates.SetText(a, kNoteColumn, "worker");
+    plates.RewriteRows([b](ListRow& row) { return row.id != b; });
+    plates.SetValue(e, kAvailable);
+    plates.Append(PlateRow("F", "drop", true));
+    std::lock_guard lock(mutex);
+    changesDone = true;
+    changed.notify_all();
+  };
+  // Every kept row is unticked and its note marked; rows noted "drop" go.
+  const std::size_t dropped = plates.RewriteRows([&](ListRow& row) {
+    if (row.texts[kPlateNumberColumn] == "C" && !other.joinable()) {
+      other = std::thread(changeTheList);
+      std::unique_lock lock(mutex);
+      changedWhileDeciding = changed.wait_for(lock, std::chrono::seconds(30), [&] { return changesDone; });
+    }
+    if (row.texts[kNoteColumn] == "drop") return false;
+    row.texts[kNoteColumn] += "!";
+    row.checked = false;
+    return true;
+  });
+  other.join();
+
+  ASSERT_TRUE(changedWhileDeciding) << "the list stayed locked while keep decided";
+  EXPECT_EQ(dropped, 1u) << "D; B went meanwhile, not by this rewrite";
+  EXPECT_EQ(ColumnTexts(plates, kPlateNumberColumn), (std::vector<std::string>{"A", "C", "E", "F"}));
+  EXPECT_EQ(ColumnTexts(plates, kRowNumberColumn), (std::vector<std::string>{"1", "2", "3", "4"}));
+  // A: keep's note and tick (the fields it changed), the other thread's colour and status.
+  EXPECT_EQ(plates.RowAt(0)->texts[kNoteColumn], "a!");
+  EXPECT_FALSE(plates.RowAt(0)->checked);
+  EXPECT_EQ(plates.RowAt(0)->value, kTaken);
+  EXPECT_EQ(plates.PaintColours(0, kPlateNumberColumn), (CellColour{kBlack, kGreen}));
+  // E was copied before the change and decided after it: its status stays.
+  EXPECT_EQ(plates.RowAt(2)->texts[kNoteColumn], "e!");
+  EXPECT_EQ(plates.RowAt(2)->value, kAvailable);
+  // F came after the rewrite began: keep never saw it, so it stays as appended.
+  EXPECT_EQ(plates.RowAt(3)->texts[kNoteColumn], "drop");
+  EXPECT_TRUE(plates.RowAt(3)->checked);
+  EXPECT_FALSE(plates.IndexOf(b).has_value());
+  const std::vector<ListChange> changes = watcher.Changes();
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back().kind, ListChange::Kind::Removed);
+  EXPECT_EQ(changes.back().generation, plates.Shape().generation);
+}
+
+// The number column is the row's position however the row is read; it is
+// made, not stored, so a removal renumbers every row after it at once, and
+// nobody can write it.
+TEST(ListModel, TheNumberColumnIsThePositionWhereverTheRowIsRead) {
+  ListModel plates(kPlateListLayout);
+  const RowId first = plates.AppendRows({PlateRow("A"), PlateRow("B"), PlateRow("C"), PlateRow("D"), PlateRow("E")});
+  const RowId c = first + 2;
+  plates.RewriteRows([](ListRow& row) { return row.texts[kPlateNumberColumn] != "B"; });
+
+  EXPECT_EQ(plates.Text(c, kRowNumberColumn), "2");
+  EXPECT_EQ(plates.Row(c)->texts[kRowNumberColumn], "2");
+  EXPECT_EQ(plates.RowAt(1)->texts[kRowNumberColumn], "2");
+  EXPECT_EQ(plates.ShownRowAt(1, 256)->texts[kRowNumberColumn], "2");
+  std::vector<std::string> visited;
+  plates.VisitRowsAfter(c, 2, [&](const ListRow& row) { visited.push_back(row.texts[kRowNumberColumn]); });
+  EXPECT_EQ(visited, (std::vector<std::string>{"3", "4"}));
+  std::vector<std::string> seenByKeep;
+  plates.RewriteRows([&](ListRow& row) {
+    seenByKeep.push_back(row.texts[kRowNumberColumn]);
+    row.texts[kRowNumberColumn] = "99";  // goes nowhere
+    return true;
+  });
+  EXPECT_EQ(seenByKeep, (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_FALSE(plates.SetText(c, kRowNumberColumn, "7"));
+  EXPECT_EQ(ColumnTexts(plates, kRowNumberColumn), (std::vector<std::string>{"1", "2", "3", "4"}));
+}
+
+// A list keeps short texts inside its rows and longer ones apart. Every text
+// comes back whole, whatever its length, on either side of the boundary
+// between the two, when it moves with its row, is written over or rewritten.
+TEST(ListModel, TextsOfAnyLengthComeBackWhole) {
+  const std::string gbk14 = Gbk("京粤沪苏浙鲁豫");
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Empty", ""},
+      {"OneByte", "A"},
+      {"FourteenBytesOfGbk", gbk14},
+      {"FifteenBytes", gbk14 + "A"},
+      {"SixteenBytesOfGbk", gbk14 + Gbk("京")},
+      {"ALoneLeadByteAsTheFifteenthByte", std::string(14, 'A') + "\xBE"},
+      {"NulBytes", std::string("A\0B\0", 4)},
+      {"TheLongestImportedLine", std::string(32, '8')},
+      {"Long", std::string(100000, 'x') + Gbk("京")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListModel plates(kPlateListLayout);
+    const RowId first = plates.AppendRows({PlateRow("gone", c.text), PlateRow(c.text, c.text), PlateRow("X", "x")});
+    plates.RewriteRows([](ListRow& row) { return row.texts[kPlateNumberColumn] != "gone"; });  // the rows move up
+    EXPECT_EQ(plates.Text(first + 1, kPlateNumberColumn), c.text);
+    EXPECT_EQ(plates.RowAt(0)->texts[kNoteColumn], c.text);
+    EXPECT_EQ(plates.ShownRowAt(0, c.text.size())->texts[kNoteColumn], c.text);
+
+    EXPECT_TRUE(plates.SetText(first + 1, kNoteColumn, "short"));
+    EXPECT_TRUE(plates.SetText(first + 2, kNoteColumn, c.text));
+    EXPECT_EQ(ColumnTexts(plates, kNoteColumn), (std::vector<std::string>{"short", c.text}));
+    plates.RewriteRows([&c](ListRow& row) {
+      row.texts[kNoteColumn] = row.texts[kNoteColumn] == "short" ? c.text : c.text + c.text;
+      return true;
+    });
+    EXPECT_EQ(ColumnTexts(plates, kNoteColumn), (std::vector<std::string>{c.text, c.text + c.text}));
+    EXPECT_EQ(ColumnTexts(plates, kPlateNumberColumn), (std::vector<std::string>{c.text, "X"}));
+  }
 }
 
 // The window ticks by position, as its view last showed the list. Once rows
