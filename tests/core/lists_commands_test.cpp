@@ -100,6 +100,8 @@ TEST(ListCommands, RemovingRepeatsKeepsTheFirstOfEachPlateAndNote) {
        {"caf\xE9", "caf\xE9"},
        {date, "a"}},
       {"ABarInThePlateStaysInThePlate", {PlateRow("P|Q", date)}, {"P|Q"}, {date}},
+      // Keys are compared whole: "P|Q" + "|" + "d" repeats "P" + "|" + "Q|d".
+      {"TheSameKeyFromOtherColumns", {PlateRow("P|Q", "d"), PlateRow("P", "Q|d")}, {"P|Q"}, {"d"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
