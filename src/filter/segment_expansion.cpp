@@ -79,17 +79,25 @@ std::vector<std::string> ExpandSegment(std::string_view segmentText, const Digit
   const SegmentTemplate t = ReadSegmentTemplate(segmentText);
   if (t.characters.empty()) return {};
 
+  // The template written out once, with where each digit place falls in its
+  // bytes; every candidate is that text with the count's digits put in.
+  std::string plate;
+  std::vector<std::size_t> digitBytes;
+  for (std::size_t i = 0, place = 0; i < t.characters.size(); ++i) {
+    if (place < t.digitPlaces.size() && t.digitPlaces[place] == i) {
+      digitBytes.push_back(plate.size());
+      ++place;
+    }
+    plate += t.characters[i];
+  }
   std::vector<std::string> plates;
+  plates.reserve(kPasses);
   std::string count = FirstCount(t.digits);
   for (int pass = 0; pass < kPasses; ++pass) {
     if (pass > 0 && !Increment(count)) break;  // every further count is too long as well
     if (!PassesPatterns(count, patterns)) continue;
-    std::string plate;
-    for (std::size_t i = 0, place = 0; i < t.characters.size(); ++i) {
-      if (place < t.digitPlaces.size() && t.digitPlaces[place] == i) plate += count[place++];
-      else plate += t.characters[i];
-    }
-    plates.push_back(std::move(plate));
+    for (std::size_t place = 0; place < digitBytes.size(); ++place) plate[digitBytes[place]] = count[place];
+    plates.push_back(plate);
   }
   return plates;
 }

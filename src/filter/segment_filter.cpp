@@ -1,5 +1,6 @@
 #include "filter/segment_filter.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -10,9 +11,11 @@ namespace vk {
 
 namespace {
 
-// Large enough that a big run takes the list's lock a few thousand times, not
-// a million; small enough that the first rows show at once.
-constexpr std::size_t kAppendBatch = 256;
+// The first batch is small, so the first rows show at once; each next one is
+// twice as large up to the largest, so a run of a million rows takes the
+// list's lock (and tells the window) about seventy times, each time briefly.
+constexpr std::size_t kFirstAppendBatch = 256;
+constexpr std::size_t kLargestAppendBatch = 16384;
 
 }  // namespace
 
@@ -21,20 +24,25 @@ std::string ProvincePrefix(std::string_view regionEntry) { return TextAfterLast(
 std::size_t FilterSegmentList(const ListModel& segments, ListModel& plates, const DigitPatterns& patterns,
                               const std::function<std::string()>& currentPrefix) {
   std::size_t appended = 0;
+  std::size_t batchSize = kFirstAppendBatch;
   std::vector<ListRow> batch;
   auto flush = [&] {
     appended += batch.size();
     plates.AppendRows(std::exchange(batch, {}));
+    batchSize = std::min(batchSize * 2, kLargestAppendBatch);
+    batch.reserve(batchSize);
   };
+  batch.reserve(batchSize);
   for (RowId id : segments.Ids()) {
     std::optional<ListRow> segment = segments.Row(id);
     if (!segment || !segment->checked) continue;
-    for (std::string& candidate : ExpandSegment(segment->texts[kSegmentTextColumn], patterns)) {
-      ListRow plate;
-      plate.texts[kPlateNumberColumn] = currentPrefix() + candidate;
+    for (const std::string& candidate : ExpandSegment(segment->texts[kSegmentTextColumn], patterns)) {
+      ListRow& plate = batch.emplace_back();
+      std::string& text = plate.texts[kPlateNumberColumn];
+      text = currentPrefix();
+      text += candidate;
       plate.texts[kNoteColumn] = segment->texts[kReleaseDateColumn];
-      batch.push_back(std::move(plate));
-      if (batch.size() == kAppendBatch) flush();
+      if (batch.size() == batchSize) flush();
     }
   }
   flush();
