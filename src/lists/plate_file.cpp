@@ -11,6 +11,8 @@ namespace {
 
 // Rows an export reads per hold of the list's lock: a fraction of a millisecond.
 constexpr std::size_t kExportBatch = 4096;
+// A plate such as "京A12345" and its "\r\n".
+constexpr std::size_t kTypicalLineBytes = 10;
 
 bool IsSelected(const ListRow& row, PlateSelection selection) {
   switch (selection) {
@@ -29,6 +31,9 @@ std::string PlateFileText(const ListModel& plates, PlateSelection selection) {
   // text grows with the lock let go, so an export of a million rows does not
   // keep the window from painting the list.
   std::string text;
+  // Room for a plate line per row from the start: doubling a text of many
+  // megabytes would copy it over and over, into memory touched for the first time.
+  text.reserve(plates.RowCount() * kTypicalLineBytes);
   std::vector<std::string> batch;
   RowId after = kNoRow;
   do {
