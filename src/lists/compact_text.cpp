@@ -4,18 +4,11 @@
 
 namespace vk {
 
-CompactText::CompactText(std::string_view text) {
-  const std::size_t size = text.size();
-  if (size <= kInlineBytes) {
-    if (size > 0) std::memcpy(bytes_, text.data(), size);
-    bytes_[kInlineBytes] = static_cast<unsigned char>(size);
-    return;
-  }
-  char* block = new char[sizeof size + size];
-  std::memcpy(block, &size, sizeof size);
-  std::memcpy(block + sizeof size, text.data(), size);
-  std::memcpy(bytes_, &block, sizeof block);
-  bytes_[kInlineBytes] = kInBlock;
+CompactText::CompactText(std::string_view text) { Hold(text); }
+
+CompactText::CompactText(const CompactText& other) {
+  if (other.HasBlock()) Hold(other.View());
+  else std::memcpy(bytes_, other.bytes_, sizeof bytes_);
 }
 
 CompactText::CompactText(CompactText&& other) noexcept {
@@ -34,6 +27,20 @@ CompactText& CompactText::operator=(CompactText&& other) noexcept {
   std::memcpy(bytes_, other.bytes_, sizeof bytes_);
   other.bytes_[kInlineBytes] = 0;
   return *this;
+}
+
+void CompactText::Hold(std::string_view text) {
+  const std::size_t size = text.size();
+  if (size <= kInlineBytes) {
+    if (size > 0) std::memcpy(bytes_, text.data(), size);
+    bytes_[kInlineBytes] = static_cast<unsigned char>(size);
+    return;
+  }
+  char* block = new char[sizeof size + size];
+  std::memcpy(block, &size, sizeof size);
+  std::memcpy(block + sizeof size, text.data(), size);
+  std::memcpy(bytes_, &block, sizeof block);
+  bytes_[kInlineBytes] = kInBlock;
 }
 
 const char* CompactText::Block() const noexcept {

@@ -15,7 +15,7 @@ class CompactText {
 
   CompactText() noexcept { bytes_[kInlineBytes] = 0; }
   explicit CompactText(std::string_view text);
-  CompactText(const CompactText& other) : CompactText(other.View()) {}
+  CompactText(const CompactText& other);
   CompactText(CompactText&& other) noexcept;
   CompactText& operator=(const CompactText& other);
   CompactText& operator=(CompactText&& other) noexcept;
@@ -29,6 +29,7 @@ class CompactText {
 
  private:
   static constexpr unsigned char kInBlock = 0xFF;
+  void Hold(std::string_view text);  // into an object that holds no block
   const char* Block() const noexcept;
   void Free() noexcept;
 

@@ -23,6 +23,10 @@ void WriteNumber(std::size_t index, std::string& into) {
 ListModel::ListModel(ListLayout layout) : layout_(layout) {
   assert(layout_.columnCount >= 1 && layout_.columnCount <= kMaxListColumns);
   assert(layout_.numberColumn < layout_.columnCount);
+  int slot = 0;
+  for (int c = 0; c < kMaxListColumns; ++c)
+    slots_[c] = HasColumn(c) && c != layout_.numberColumn ? slot++ : -1;
+  assert(slot <= kStoredTexts);
 }
 
 void ListModel::AddObserver(ListObserver* observer) {
@@ -84,7 +88,8 @@ void ListModel::Fill(const StoredRow& row, const RowColours& colours, std::size_
   into.id = row.id;
   for (int c = 0; c < kMaxListColumns; ++c) {
     if (c == layout_.numberColumn) WriteNumber(index, into.texts[c]);
-    else into.texts[c].assign(row.texts[c].View());
+    else if (const int slot = SlotOf(c); slot >= 0) into.texts[c].assign(row.texts[slot].View());
+    else into.texts[c].clear();
   }
   into.checked = row.Checked();
   into.value = row.value;
@@ -94,7 +99,7 @@ void ListModel::Fill(const StoredRow& row, const RowColours& colours, std::size_
 StoredRow ListModel::Store(const ListRow& row) const {
   StoredRow stored;
   for (int c = 0; c < kMaxListColumns; ++c) {
-    if (c != layout_.numberColumn) stored.texts[c] = CompactText(row.texts[c]);
+    if (const int slot = SlotOf(c); slot >= 0) stored.texts[slot] = CompactText(row.texts[c]);
   }
   stored.SetChecked(row.checked);
   stored.value = row.value;
@@ -135,11 +140,10 @@ std::optional<ListRow> ListModel::ShownRowAt(std::size_t index, std::size_t maxT
   shown.checked = row.Checked();
   shown.value = row.value;
   for (int c = 0; c < kMaxListColumns; ++c) {
-    if (c == layout_.numberColumn) {
-      WriteNumber(index, shown.texts[c]);
-      continue;
-    }
-    const std::string_view text = row.texts[c].View();
+    if (c == layout_.numberColumn) WriteNumber(index, shown.texts[c]);
+    const int slot = SlotOf(c);
+    if (slot < 0) continue;
+    const std::string_view text = row.texts[slot].View();
     shown.texts[c] = text.size() <= maxTextBytes ? std::string(text)
                                                  : std::string(GbkPrefix(text, maxTextBytes)) + kEllipsis;
   }
@@ -149,10 +153,10 @@ std::optional<ListRow> ListModel::ShownRowAt(std::size_t index, std::size_t maxT
 std::string ListModel::Text(RowId id, int column) const {
   Lock lock(mutex_);
   const std::size_t index = Find(id);
-  if (index == kMissing || !HasColumn(column)) return std::string();
-  if (column != layout_.numberColumn) return std::string(rows_[index].texts[column].View());
+  if (index == kMissing) return std::string();
+  if (const int slot = SlotOf(column); slot >= 0) return std::string(rows_[index].texts[slot].View());
   std::string number;
-  WriteNumber(index, number);
+  if (column == layout_.numberColumn) WriteNumber(index, number);
   return number;
 }
 
@@ -210,9 +214,10 @@ bool ListModel::ChangeRow(RowId id, const std::function<void(StoredRow&)>& chang
 }
 
 bool ListModel::SetText(RowId id, int column, std::string text) {
-  if (!HasTextColumn(column)) return false;
+  const int slot = SlotOf(column);
+  if (slot < 0) return false;
   CompactText stored(text);  // any memory it needs is taken before the lock
-  return ChangeRow(id, [&](StoredRow& row) { row.texts[column] = std::move(stored); });
+  return ChangeRow(id, [&](StoredRow& row) { row.texts[slot] = std::move(stored); });
 }
 
 bool ListModel::SetChecked(RowId id, bool checked) {

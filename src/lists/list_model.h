@@ -13,6 +13,7 @@
 // go and holds it only to apply, and long walks go a batch at a time
 // (VisitRowsAfter; ForEachRow holds the lock for the whole walk).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,7 @@
 namespace vk {
 
 struct ListLayout {
-  int columnCount = 1;  // 1 … kMaxListColumns
+  int columnCount = 1;  // 1 … kMaxListColumns, at most kStoredTexts besides the number column
   // The column whose text is the row's 1-based position, made by the list
   // whenever a row is read (nothing is stored, so removals renumber nothing);
   // -1: none. Writes to it are ignored or refused.
@@ -175,7 +176,9 @@ class ListModel {
   void Fill(const StoredRow& row, const RowColours& colours, std::size_t index, ListRow& into) const;
   StoredRow Store(const ListRow& row) const;  // without id, colours or number
   bool HasColumn(int column) const { return column >= 0 && column < layout_.columnCount; }
-  bool HasTextColumn(int column) const { return HasColumn(column) && column != layout_.numberColumn; }
+  // Where the row keeps the column's text; -1 for the number column and for
+  // columns the layout does not have.
+  int SlotOf(int column) const { return column >= 0 && column < kMaxListColumns ? slots_[column] : -1; }
   // Taking the lock. ReadBatch copies up to count rows after the row `after`
   // with ids below `end` into batch, and returns how many.
   std::size_t ReadBatch(RowId after, RowId end, std::size_t count, std::vector<SeenRow>& batch) const;
@@ -184,6 +187,7 @@ class ListModel {
   void NotifyRow(std::size_t index);
 
   const ListLayout layout_;
+  std::array<int, kMaxListColumns> slots_;  // see SlotOf
   mutable std::mutex mutex_;
   RowStore rows_;  // ordered by id
   RowColourings colourings_;

@@ -18,9 +18,9 @@ enum EditField : std::uint8_t {
   kChecked = 1,
   kValue = 2,
   kColours = 4,
-  kFirstText = 8,  // kFirstText << column
+  kFirstText = 8,  // kFirstText << the text's place in StoredRow::texts
 };
-constexpr std::uint8_t kAnyText = std::uint8_t((kFirstText << kMaxListColumns) - kFirstText);
+constexpr std::uint8_t kAnyText = std::uint8_t((kFirstText << kStoredTexts) - kFirstText);
 
 }  // namespace
 
@@ -40,7 +40,7 @@ struct ListModel::RowEdit {
   bool checked = false;
   int value = 0;
   struct Rewrite {
-    std::array<CompactText, kMaxListColumns> texts;
+    std::array<CompactText, kStoredTexts> texts;
     RowColours colours;
     std::uint32_t colouring = RowColourings::kNone;
   };
@@ -57,13 +57,16 @@ std::size_t ListModel::ReadBatch(RowId after, RowId end, std::size_t count, std:
 
 std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep) {
   RowId end;
+  std::size_t rows;
   {
     Lock lock(mutex_);
     end = nextId_;  // rows appended from now on are not keep's to decide
+    rows = rows_.Size();
   }
   std::vector<RowId> drops;    // in id order
   std::vector<RowEdit> edits;  // in id order
   try {
+    drops.reserve(rows);  // only the part written to is ever touched
     std::vector<SeenRow> batch;
     ListRow row;
     RowId after = kNoRow;
@@ -79,7 +82,8 @@ std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep) {
         if (row.value != seen.row.value) edit.fields |= kValue;
         if (row.colours != seen.colours) edit.fields |= kColours;
         for (int c = 0; c < kMaxListColumns; ++c) {
-          if (c != layout_.numberColumn && row.texts[c] != seen.row.texts[c].View()) edit.fields |= kFirstText << c;
+          const int slot = SlotOf(c);
+          if (slot >= 0 && row.texts[c] != seen.row.texts[slot].View()) edit.fields |= kFirstText << slot;
         }
         if (edit.fields == 0) continue;
         edit.id = seen.row.id;
@@ -88,7 +92,8 @@ std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep) {
         if (edit.fields & (kAnyText | kColours)) {
           edit.rewrite = std::make_unique<RowEdit::Rewrite>();
           for (int c = 0; c < kMaxListColumns; ++c) {
-            if (edit.fields & (kFirstText << c)) edit.rewrite->texts[c] = CompactText(row.texts[c]);
+            const int slot = SlotOf(c);
+            if (slot >= 0 && (edit.fields & (kFirstText << slot))) edit.rewrite->texts[slot] = CompactText(row.texts[c]);
           }
           edit.rewrite->colours = row.colours;
         }
@@ -129,8 +134,8 @@ std::size_t ListModel::ApplyEdits(const std::vector<RowId>& drops, std::vector<R
       if (fields & kChecked) row.SetChecked(edit->checked);
       if (fields & kValue) row.value = edit->value;
       if (fields & kColours) row.SetColouring(edit->rewrite->colouring);
-      for (int c = 0; c < kMaxListColumns; ++c) {
-        if (fields & (kFirstText << c)) row.texts[c] = std::move(edit->rewrite->texts[c]);
+      for (int slot = 0; slot < kStoredTexts; ++slot) {
+        if (fields & (kFirstText << slot)) row.texts[slot] = std::move(edit->rewrite->texts[slot]);
       }
     }
     if (kept != i) rows_[kept] = std::move(row);

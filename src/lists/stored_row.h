@@ -1,6 +1,6 @@
 #pragma once
-// A row as the list model keeps it: 64 bytes for a row whose texts are short,
-// a third of a ListRow. Only ListModel uses it; callers see ListRow.
+// A row as the list model keeps it: 48 bytes for a row whose texts are short,
+// under a third of a ListRow. Only ListModel uses it; callers see ListRow.
 
 #include <array>
 #include <cstdint>
@@ -10,12 +10,15 @@
 
 namespace vk {
 
+// The texts a row keeps: those of its columns other than the number column.
+inline constexpr int kStoredTexts = 2;
+
 class StoredRow {
  public:
   RowId id = kNoRow;
-  // The number column's text stays empty: the list makes it from the row's
-  // position when the row is read, so removals renumber nothing.
-  std::array<CompactText, kMaxListColumns> texts;
+  // In column order, the number column left out: the list makes its text from
+  // the row's position when the row is read, so removals renumber nothing.
+  std::array<CompactText, kStoredTexts> texts;
   std::int32_t value = 0;
 
   bool Checked() const { return (marks_ & kTick) != 0; }
@@ -29,6 +32,6 @@ class StoredRow {
   std::uint32_t marks_ = 0;  // the tick in the top bit, the colouring's index in the others
 };
 
-static_assert(sizeof(StoredRow) == 64, "a plate row stays 64 bytes");
+static_assert(sizeof(StoredRow) == 48, "a plate row stays 48 bytes");
 
 }  // namespace vk
