@@ -1,7 +1,6 @@
 #include "filter/segment_filter.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "text/text_routines.h"
@@ -23,29 +22,31 @@ std::string ProvincePrefix(std::string_view regionEntry) { return TextAfterLast(
 
 std::size_t FilterSegmentList(const ListModel& segments, ListModel& plates, const DigitPatterns& patterns,
                               const std::function<std::string()>& currentPrefix) {
+  // One set of rows is filled again for every batch: their texts keep their
+  // memory, and no row is made or destroyed per candidate.
+  std::vector<ListRow> batch(kFirstAppendBatch);
+  std::size_t filled = 0;
   std::size_t appended = 0;
-  std::size_t batchSize = kFirstAppendBatch;
-  std::vector<ListRow> batch;
   auto flush = [&] {
-    appended += batch.size();
-    plates.AppendRows(std::exchange(batch, {}));
-    batchSize = std::min(batchSize * 2, kLargestAppendBatch);
-    batch.reserve(batchSize);
+    batch.resize(filled);  // shorter only for the last batch
+    plates.AppendRows(batch);
+    appended += filled;
+    filled = 0;
+    batch.resize(std::min(2 * batch.size(), kLargestAppendBatch));
   };
-  batch.reserve(batchSize);
   for (RowId id : segments.Ids()) {
     std::optional<ListRow> segment = segments.Row(id);
     if (!segment || !segment->checked) continue;
     for (const std::string& candidate : ExpandSegment(segment->texts[kSegmentTextColumn], patterns)) {
-      ListRow& plate = batch.emplace_back();
+      ListRow& plate = batch[filled++];
       std::string& text = plate.texts[kPlateNumberColumn];
       text = currentPrefix();
       text += candidate;
       plate.texts[kNoteColumn] = segment->texts[kReleaseDateColumn];
-      if (batch.size() == batchSize) flush();
+      if (filled == batch.size()) flush();
     }
   }
-  flush();
+  if (filled > 0) flush();
   return appended;
 }
 

@@ -182,13 +182,9 @@ RowId ListModel::VisitRowsAfter(RowId after, std::size_t count,
   return last;
 }
 
-RowId ListModel::Append(ListRow row) {
-  std::vector<ListRow> rows;
-  rows.push_back(std::move(row));
-  return AppendRows(std::move(rows));
-}
+RowId ListModel::Append(const ListRow& row) { return AppendRows({row}); }
 
-RowId ListModel::AppendRows(std::vector<ListRow> rows) {
+RowId ListModel::AppendRows(const std::vector<ListRow>& rows) {
   if (rows.empty()) return kNoRow;
   Lock lock(mutex_);
   const std::size_t first = rows_.Size();

@@ -103,9 +103,10 @@ class ListModel {
 
   // Appending. The list gives the ids (consecutive). The given ids, colours
   // and number column texts are ignored. Returns the first new id, kNoRow for
-  // no rows.
-  RowId Append(ListRow row);
-  RowId AppendRows(std::vector<ListRow> rows);
+  // no rows. The rows are copied in, so a caller appending batch after batch
+  // may fill the same rows again.
+  RowId Append(const ListRow& row);
+  RowId AppendRows(const std::vector<ListRow>& rows);
 
   // Writing one row; false when the row is gone, or the column does not exist
   // or is the number column.
