@@ -1,6 +1,9 @@
 #include "platform/qt/lists/list_work_strip.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace vk {
 
@@ -13,10 +16,11 @@ constexpr int kStripHeight = 28;
 ListWorkStrip::ListWorkStrip(QWidget* list)
     : QFrame(list->parentWidget()), text_(new QLabel(this)), bar_(new QProgressBar(this)) {
   setProperty("listWork", true);
-  // Opaque, so its busy bar's animation repaints the strip alone: were the
-  // list's rows beneath painted with it, each frame would wait for a list
-  // that a long rewrite holds.
-  setAutoFillBackground(true);
+  // Opaque (it paints every pixel itself), so showing it and each frame of
+  // its busy bar repaint the strip alone: were the list's rows beneath
+  // painted with it, the window would wait for a list that a long rewrite
+  // holds.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   // Inside the list's frame line, so the list still looks framed around it.
   const QRect shape = list->geometry();
   setGeometry(shape.left() + 1, shape.top() + shape.height() - 1 - kStripHeight, shape.width() - 2, kStripHeight);
@@ -28,6 +32,15 @@ ListWorkStrip::ListWorkStrip(QWidget* list)
   layout->addWidget(text_, 1);
   layout->addWidget(bar_);
   hide();
+}
+
+void ListWorkStrip::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  QStyleOption option;
+  option.initFrom(this);
+  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);  // the skin's background
+  painter.end();
+  QFrame::paintEvent(event);
 }
 
 void ListWorkStrip::Show(const QString& text) {

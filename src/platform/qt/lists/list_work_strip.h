@@ -19,6 +19,9 @@ class ListWorkStrip : public QFrame {
   void Show(const QString& text);  // an empty text hides the strip
   QString Text() const { return text_->text(); }
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   QLabel* text_;
   QProgressBar* bar_;
