@@ -317,7 +317,9 @@ class ListsTest : public QObject {
     QVERIFY(!window_->Button("超级按钮_筛选号牌")->isEnabled());
     QVERIFY(window_->Button("超级按钮_开始查询")->isEnabled());
     // The strip lies over the list's lowest rows, inside its frame.
-    QVERIFY(plates_->geometry().contains(work->geometry()));
+    QCOMPARE(work->parentWidget(), plates_);
+    QVERIFY(plates_->rect().adjusted(1, 1, -1, -1).contains(work->geometry()));
+    QCOMPARE(work->geometry().bottom(), plates_->rect().bottom() - 1);
     vk::test::SaveScreenshot(window_, QStringLiteral("lists_long_command_working"));
 
     std::jthread runner([&jobs] { jobs.RunToEnd(0); });

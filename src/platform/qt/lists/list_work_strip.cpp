@@ -14,7 +14,7 @@ constexpr int kStripHeight = 28;
 }  // namespace
 
 ListWorkStrip::ListWorkStrip(QWidget* list)
-    : QFrame(list->parentWidget()), text_(new QLabel(this)), bar_(new QProgressBar(this)) {
+    : QFrame(list), text_(new QLabel(this)), bar_(new QProgressBar(this)) {
   setProperty("listWork", true);
   // Opaque (it paints every pixel itself), so showing it and each frame of
   // its busy bar repaint the strip alone: were the list's rows beneath
@@ -22,8 +22,7 @@ ListWorkStrip::ListWorkStrip(QWidget* list)
   // holds.
   setAttribute(Qt::WA_OpaquePaintEvent);
   // Inside the list's frame line, so the list still looks framed around it.
-  const QRect shape = list->geometry();
-  setGeometry(shape.left() + 1, shape.top() + shape.height() - 1 - kStripHeight, shape.width() - 2, kStripHeight);
+  setGeometry(1, list->height() - 1 - kStripHeight, list->width() - 2, kStripHeight);
   bar_->setRange(0, 0);  // no known end: the bar runs back and forth
   bar_->setTextVisible(false);
   bar_->setFixedSize(110, 10);

@@ -13,7 +13,7 @@ class ListWorkStrip : public QFrame {
   Q_OBJECT
 
  public:
-  // A sibling of list, over its lowest rows; hidden until Show.
+  // A child of list, over its lowest rows; hidden until Show.
   explicit ListWorkStrip(QWidget* list);
 
   void Show(const QString& text);  // an empty text hides the strip
