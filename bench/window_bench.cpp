@@ -80,7 +80,6 @@ class TurnWatch : public QObject {
     timer_.setInterval(1);
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
     clock_.start();
-    timer_.start();
   }
 
   // The change notices of view's model: the view has caught up with a change
@@ -109,8 +108,10 @@ class TurnWatch : public QObject {
     rightSince_ = doneAt_ = -1;
     longest_ = 0;
     measuring_ = true;
+    timer_.start();
     start();
     if (!finished_) loop_.exec();
+    timer_.stop();
     measuring_ = false;
     done_ = nullptr;
     return {doneAt_ < 0 ? -1 : (doneAt_ - begin_) / 1e6, longest_ / 1e6};
