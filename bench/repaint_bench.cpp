@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTreeView>
+#include <QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +39,7 @@ std::shared_ptr<ListModel> PlateList(std::size_t longCellRow, std::size_t longCe
 }
 
 // Milliseconds of each repaint of the view's visible rows.
-std::vector<double> RepaintTimes(QTreeView& view, int repaints) {
+std::vector<double> RepaintTimes(QTableView& view, int repaints) {
   std::vector<double> times;
   for (int i = 0; i < repaints; ++i) {
     QElapsedTimer clock;
@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
   QtSkin skin;
   skin.AttachSkin();
 
-  QTreeView* view = CreateReportList(nullptr, PlateListColumns());
+  QTableView* view = CreateReportList(nullptr, PlateListColumns());
   view->resize(440, 336);
   FitNumberColumn(view, kWidestRowNumber);
   view->show();

@@ -27,6 +27,28 @@ enum class WindowControl {
   AnnouncementGroup,  // 分组框1
 };
 
+// The lists of the main window, for what the window shows on them.
+enum class WindowList {
+  Segments,  // 超级列表框1
+  Plates,    // 超级列表框3
+};
+
+// The items of the plate list's popup menu 菜单, in the menu's order.
+enum class WindowMenuItem {
+  SelectAllPlates,        // "全选"
+  InvertPlates,           // "反选"
+  DeleteCheckedPlates,    // "删除选中"
+  DeleteAllPlates,        // "全部删除"
+  RemoveDuplicatePlates,  // "去除重复"
+  ImportPlates,           // "导入号码[一行一个]"
+  ExportFailedPlates,     // "导出失败号码"
+  ExportCheckedPlates,    // "导出选中"
+};
+inline constexpr WindowMenuItem kPlateMenuItems[] = {
+    WindowMenuItem::SelectAllPlates,       WindowMenuItem::InvertPlates,       WindowMenuItem::DeleteCheckedPlates,
+    WindowMenuItem::DeleteAllPlates,       WindowMenuItem::RemoveDuplicatePlates, WindowMenuItem::ImportPlates,
+    WindowMenuItem::ExportFailedPlates,    WindowMenuItem::ExportCheckedPlates};
+
 enum class WindowEdit {
   IncludePatterns,  // 编辑框1 "包含："
   ExcludePatterns,  // 编辑框2 "不包含："
@@ -52,6 +74,10 @@ class MainWindowPort {
 
   virtual void SetLabelText(WindowLabel label, const std::string& text) = 0;
   virtual void SetButtonDisabled(WindowButton button, bool disabled) = 0;
+  virtual void SetMenuItemDisabled(WindowMenuItem item, bool disabled) = 0;
+  // Shows text on the list with a busy bar, so a long command on the list
+  // is seen working; an empty text takes it away.
+  virtual void ShowListWork(WindowList list, const std::string& text) = 0;
   virtual void SetControlVisible(WindowControl control, bool visible) = 0;
   virtual void SetCurrentPage(int page) = 0;  // page of 选择夹2
   virtual std::string EditText(WindowEdit edit) = 0;

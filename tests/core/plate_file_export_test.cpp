@@ -74,7 +74,8 @@ class PlateExport : public testing::Test {
 TEST_F(PlateExport, TickedRowsGoToTheChosenFileAsGbkLinesAndTheNoticeNamesTheFileWritten) {
   const std::string written = "exports/选中.txt";
   fake_.fileDialog->answer = written;
-  ExportCheckedPlates(*fake_.app);
+  ExportPlatesCommand(fake_.app, PlateSelection::Checked);
+  ASSERT_TRUE(fake_.messages->WaitForMessages(1));
 
   EXPECT_EQ(FileBytes(written), Gbk("粤B12345\r\n粤B12347\r\n"));
   // As a file the user named: a link or a FIFO is written through, never replaced.
@@ -102,7 +103,8 @@ TEST_F(PlateExport, ExactlyTheFileTheDialogReturnedIsWrittenAndNamed) {
     fake_.files->files.clear();
     fake_.messages->shown.clear();
     fake_.fileDialog->answer = name;
-    ExportCheckedPlates(*fake_.app);
+    ExportPlatesCommand(fake_.app, PlateSelection::Checked);
+    ASSERT_TRUE(fake_.messages->WaitForMessages(1));
     ASSERT_EQ(fake_.files->files.size(), 1u);
     EXPECT_EQ(fake_.files->files.begin()->first, name);
     EXPECT_EQ(FileBytes(name), Gbk("粤B12345\r\n粤B12347\r\n"));
@@ -110,7 +112,7 @@ TEST_F(PlateExport, ExactlyTheFileTheDialogReturnedIsWrittenAndNamed) {
   }
 }
 
-TEST_F(PlateExport, StatusExportsRunOnAWorkerAndReplaceTheFile) {
+TEST_F(PlateExport, StatusExportsReplaceTheFile) {
   const std::string path = "exports/out.txt";
   fake_.files->files[path] = "older and longer content\r\n";
   struct Case {
@@ -122,7 +124,7 @@ TEST_F(PlateExport, StatusExportsRunOnAWorkerAndReplaceTheFile) {
   std::size_t messages = 0;
   for (const Case& c : cases) {
     fake_.fileDialog->answer = path;
-    ExportPlatesByStatusCommand(fake_.app, c.selection);
+    ExportPlatesCommand(fake_.app, c.selection);
     ASSERT_TRUE(fake_.messages->WaitForMessages(++messages));
     EXPECT_EQ(FileBytes(path), c.expected);
     EXPECT_EQ(fake_.messages->shown.back().text, Gbk("已导出到>") + Utf8ToGbk(path));
@@ -132,7 +134,8 @@ TEST_F(PlateExport, StatusExportsRunOnAWorkerAndReplaceTheFile) {
 TEST_F(PlateExport, NoMatchingRowWritesAnEmptyFile) {
   fake_.app->Plates().SetAllChecked(false);
   fake_.fileDialog->answer = "exports/none.txt";
-  ExportCheckedPlates(*fake_.app);
+  ExportPlatesCommand(fake_.app, PlateSelection::Checked);
+  ASSERT_TRUE(fake_.messages->WaitForMessages(1));
   EXPECT_EQ(FileBytes("exports/none.txt"), "");
   EXPECT_EQ(OnlyMessage().icon, kIconInformation);
   EXPECT_NE(fake_.log->text.find(Gbk("导出完成：0个号牌已写入")), std::string::npos);
@@ -140,8 +143,8 @@ TEST_F(PlateExport, NoMatchingRowWritesAnEmptyFile) {
 
 TEST_F(PlateExport, CancellingTheDialogWritesAndSaysNothing) {
   fake_.fileDialog->answer.clear();
-  ExportCheckedPlates(*fake_.app);
-  ExportPlatesByStatusCommand(fake_.app, PlateSelection::Available);
+  ExportPlatesCommand(fake_.app, PlateSelection::Checked);
+  ExportPlatesCommand(fake_.app, PlateSelection::Available);
   EXPECT_EQ(fake_.fileDialog->modes.size(), 2u);
   EXPECT_TRUE(fake_.messages->shown.empty());
   EXPECT_TRUE(fake_.files->files.empty());

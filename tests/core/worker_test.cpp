@@ -17,10 +17,13 @@
 #include "app/commands/filter_command.h"
 #include "app/worker.h"
 #include "fakes/fake_ports.h"
+#include "fakes/thread_launchers.h"
 #include "lists/list_layouts.h"
 
 namespace vk {
 namespace {
+
+using test::LauncherSwap;
 
 // Counts the ending steps and lets the test wait for them.
 struct EndingProbe {
@@ -43,13 +46,6 @@ struct EndingProbe {
     std::unique_lock l(m);
     return done.wait_for(l, std::chrono::seconds(30), [this] { return endings > 0; });
   }
-};
-
-// Swaps in a thread launcher for one test and puts the real one back.
-struct LauncherSwap {
-  explicit LauncherSwap(ThreadLauncher replacement) : previous(ReplaceThreadLauncher(std::move(replacement))) {}
-  ~LauncherSwap() { ReplaceThreadLauncher(std::move(previous)); }
-  ThreadLauncher previous;
 };
 
 enum class JobEnd { Returns, RunsItsEndingThenReturns, Throws, RunsItsEndingThenThrows };

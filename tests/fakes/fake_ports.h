@@ -49,6 +49,20 @@ class FakeWindow : public MainWindowPort {
     }
     buttonsChanged.notify_all();
   }
+  void SetMenuItemDisabled(WindowMenuItem item, bool disabled) override {
+    {
+      Lock l(m);
+      menuItemChanges[item].push_back(disabled);
+    }
+    buttonsChanged.notify_all();
+  }
+  void ShowListWork(WindowList list, const std::string& text) override {
+    {
+      Lock l(m);
+      listWork[list].push_back(text);
+    }
+    buttonsChanged.notify_all();
+  }
   void SetControlVisible(WindowControl control, bool visible) override { Lock l(m); visible_[control] = visible; }
   void SetCurrentPage(int page) override { Lock l(m); currentPage = page; }
   std::string EditText(WindowEdit edit) override {
@@ -79,7 +93,10 @@ class FakeWindow : public MainWindowPort {
   // Every state each button was set to, in order (true: disabled); a button
   // never touched has no entry, where buttonsDisabled[button] would read false.
   std::map<WindowButton, std::vector<bool>> buttonChanges;
-  std::condition_variable buttonsChanged;
+  // Every state each plate menu item was set to, and every text shown on each list, in order.
+  std::map<WindowMenuItem, std::vector<bool>> menuItemChanges;
+  std::map<WindowList, std::vector<std::string>> listWork;
+  std::condition_variable buttonsChanged;  // also for menu items and list work
   bool failEditText = false;  // EditText throws, as a broken front end might
   std::map<WindowEdit, std::string> edits{{WindowEdit::IncludePatterns, "8,68,69"},
                                           {WindowEdit::ExcludePatterns, "4,37"}};

@@ -16,7 +16,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
+#include <QAbstractItemView>
 
 #include "app/app.h"
 #include "fakes/fake_ports.h"
@@ -67,7 +67,7 @@ class CheckTest : public QObject {
       row.texts[kPlateNumberColumn] = Gbk(plate);
       app_->Plates().Append(row);
     }
-    QTreeView* plates = window_->PlateList();
+    QAbstractItemView* plates = window_->PlateList();
     QTRY_COMPARE(plates->model()->rowCount(), 4);
     QPushButton* start = window_->Button("超级按钮_开始查询");
     QPushButton* stop = window_->Button("超级按钮_停止查询");

@@ -37,11 +37,11 @@ void RunInPage(QWebEngineView* view, const QString& script) {
   QTRY_VERIFY_WITH_TIMEOUT(*done, 10000);
 }
 
-QColor PlateBack(QTreeView* view, int row) {
+QColor PlateBack(QAbstractItemView* view, int row) {
   return view->model()->index(row, kPlateNumberColumn).data(Qt::BackgroundRole).value<QBrush>().color();
 }
 
-void ClickCheckBox(QTreeView* view, int row) {
+void ClickCheckBox(QAbstractItemView* view, int row) {
   const QModelIndex index = view->model()->index(row, 0);
   view->scrollTo(index);
   QStyleOptionViewItem option;

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeView>
+#include <QTableView>
 #include <QWebEngineView>
 #include <QWidget>
 #include <functional>
@@ -66,10 +66,10 @@ void ShowPage(MainWindow* window, int page);
 void RunInPage(QWebEngineView* view, const QString& script);
 
 // The colour behind the plate number of a row of the plate list, as the view paints it.
-QColor PlateBack(QTreeView* view, int row);
+QColor PlateBack(QAbstractItemView* view, int row);
 
 // Clicks the check box of a row the way a user does.
-void ClickCheckBox(QTreeView* view, int row);
+void ClickCheckBox(QAbstractItemView* view, int row);
 
 // Picks path in the file dialog and confirms it.
 void ChooseFile(QFileDialog* dialog, const QString& path);

@@ -16,7 +16,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
+#include <QAbstractItemView>
 #include <QWebEngineView>
 
 #include <set>
@@ -144,7 +144,7 @@ class JourneyTest : public QObject {
     // "采集号段" fills the segment list with the office's released segments.
     QTest::mouseClick(window_->Button("按钮3"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(Logged("号段获取完毕！请手动跳转筛选页面!"), 30000);
-    QTreeView* segments = window_->SegmentList();
+    QAbstractItemView* segments = window_->SegmentList();
     QTRY_COMPARE_WITH_TIMEOUT(segments->model()->rowCount(), kSegments, 10000);
     std::vector<std::string> expected;
     for (int row = 0; row < kSegments; ++row) {
@@ -165,7 +165,7 @@ class JourneyTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(filtered.seen, 30000);
     QCOMPARE(filtered.text, QString::fromUtf8("筛选完毕！"));
     QCOMPARE(window_->Tabs()->CurrentPage(), 2);
-    QTreeView* plates = window_->PlateList();
+    QAbstractItemView* plates = window_->PlateList();
     QTRY_COMPARE_WITH_TIMEOUT(plates->model()->rowCount(), int(expected.size()), 10000);
     for (int row = 0; row < plates->model()->rowCount(); ++row)
       QCOMPARE(ToGbkText(plates, row), expected[row]);
@@ -230,7 +230,7 @@ class JourneyTest : public QObject {
   }
 
  private:
-  static std::string ToGbkText(QTreeView* view, int row) {
+  static std::string ToGbkText(QAbstractItemView* view, int row) {
     return Utf8ToGbk(view->model()->index(row, kPlateNumberColumn).data().toString().toStdString());
   }
 };

@@ -18,14 +18,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
+#include <QAbstractItemView>
+#include <QLabel>
 #include <thread>
 
 #include "text/encoding.h"
+#include "fakes/thread_launchers.h"
 #include "gui_test_support.h"
 #include "lists/list_layouts.h"
 #include "platform/posix/files.h"
 #include "platform/qt/chinese_interface.h"
+#include "platform/qt/lists/list_menus.h"
 #include "platform/qt/window/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "platform/qt/window/tab_control.h"
@@ -40,16 +43,16 @@ using vk::test::Notice;
 
 namespace {
 
-QString Cell(QTreeView* view, int row, int column, int role = Qt::DisplayRole) {
+QString Cell(QAbstractItemView* view, int row, int column, int role = Qt::DisplayRole) {
   return view->model()->index(row, column).data(role).toString();
 }
 
-bool IsTicked(QTreeView* view, int row) {
+bool IsTicked(QAbstractItemView* view, int row) {
   return view->model()->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
 }
 
 // Right-clicks the list and picks an item of the menu that pops up.
-void ChooseFromMenu(QTreeView* view, QMenu* menu, const char* item) {
+void ChooseFromMenu(QAbstractItemView* view, QMenu* menu, const char* item) {
   const QPoint at(40, 10);
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
   QApplication::sendEvent(view->viewport(), &event);
@@ -83,8 +86,8 @@ class ListsTest : public QObject {
   std::unique_ptr<vk::test::TestWindow> testWindow_;
   QPointer<MainWindow> window_;
   App* app_ = nullptr;
-  QTreeView* segments_ = nullptr;
-  QTreeView* plates_ = nullptr;
+  QAbstractItemView* segments_ = nullptr;
+  QAbstractItemView* plates_ = nullptr;
 
  private slots:
   void init() {
@@ -285,6 +288,51 @@ class ListsTest : public QObject {
     std::string bytes;
     QVERIFY(ReadWholeFile(target.toStdString(), bytes));
     QCOMPARE(QByteArray::fromStdString(bytes), QByteArray::fromStdString(Gbk("粤A54321\r\n")));
+  }
+
+  // "去除重复" on a long list: while it works the list shows so and the
+  // plate commands are disabled; at its end the log says what it did and
+  // everything comes back. The job is held until the test has looked, so the
+  // test sees the working state however fast the machine is.
+  void aLongCommandShowsItsWorkOnTheListAndLocksTheCommandsUntilItEnds() {
+    ShowPage(window_, 2);
+    const int kRows = 200000;
+    std::vector<ListRow> rows;
+    for (int i = 0; i < kRows; ++i) rows.push_back(Plate("京A00000"));
+    for (int i = 0; i < kRows; ++i) rows[i].texts[kPlateNumberColumn] += std::to_string(i % (kRows / 2));
+    app_->Plates().AppendRows(std::move(rows));
+    QTRY_COMPARE_WITH_TIMEOUT(plates_->model()->rowCount(), kRows, 20000);
+    QMenu* menu = window_->PlateMenu();
+    QWidget* work = Named<QWidget>(window_, "号牌列表_进行中");
+    QVERIFY(work);
+    QVERIFY(!work->isVisible());
+
+    test::HeldJobs jobs;
+    ChooseFromMenu(plates_, menu, "去除重复");
+    QTRY_VERIFY(work->isVisible());
+    QCOMPARE(jobs.Count(), std::size_t(1));
+    QCOMPARE(work->findChild<QLabel*>()->text(), QString::fromUtf8("正在去除重复…"));
+    for (const char* item : PlateMenuItems()) QVERIFY2(!MenuItem(menu, item)->isEnabled(), item);
+    QVERIFY(!window_->Button("超级按钮_导出号牌")->isEnabled());
+    QVERIFY(!window_->Button("超级按钮_筛选号牌")->isEnabled());
+    QVERIFY(window_->Button("超级按钮_开始查询")->isEnabled());
+    // The strip lies over the list's lowest rows, inside its frame.
+    QCOMPARE(work->parentWidget(), plates_);
+    QVERIFY(plates_->rect().adjusted(1, 1, -1, -1).contains(work->geometry()));
+    QCOMPARE(work->geometry().bottom(), plates_->rect().bottom() - 1);
+    vk::test::SaveScreenshot(window_, QStringLiteral("lists_long_command_working"));
+
+    std::jthread runner([&jobs] { jobs.RunToEnd(0); });
+    QTRY_VERIFY_WITH_TIMEOUT(Named<QPlainTextEdit>(window_, "编辑框_日志")
+                                 ->toPlainText()
+                                 .contains(QString::fromUtf8("去除重复：删除100000个重复号牌，剩余100000个")),
+                             30000);
+    QTRY_VERIFY(!work->isVisible());
+    for (const char* item : PlateMenuItems()) QVERIFY2(MenuItem(menu, item)->isEnabled(), item);
+    QVERIFY(window_->Button("超级按钮_导出号牌")->isEnabled());
+    QVERIFY(window_->Button("超级按钮_筛选号牌")->isEnabled());
+    QTRY_COMPARE(plates_->model()->rowCount(), kRows / 2);
+    vk::test::SaveScreenshot(window_, QStringLiteral("lists_long_command_done"));
   }
 
   void workersFillAndColourTheListWhileTheWindowShowsIt() {

@@ -13,7 +13,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 #include <QHeaderView>
 #include <QImage>
 #include <atomic>
@@ -171,7 +171,7 @@ class MainWindowTest : public QObject {
         {"超级列表框3", {{"Id", 0}, {"号牌", 125}, {"投放日期", 190}}},
     };
     for (const Expect& e : lists) {
-      auto* view = Named<QTreeView>(window_, e.list);
+      auto* view = Named<QTableView>(window_, e.list);
       QVERIFY(view);
       QCOMPARE(view->model()->columnCount(), int(e.columns.size()));
       for (int c = 0; c < int(e.columns.size()); ++c) {

@@ -1,7 +1,7 @@
 #include "app/commands/collect_commands.h"
 
 #include "app/app.h"
-#include "app/commands/segment_list_job.h"
+#include "app/commands/list_jobs.h"
 #include "app/worker.h"
 #include "collect/overdue_collection.h"
 #include "collect/segment_collection.h"
@@ -75,7 +75,8 @@ void OnCollectSegmentsClicked(const std::shared_ptr<App>& app) {
   auto query = std::make_shared<PortalQuery>(QueryFor(
       *app, form, kSegmentListPath, SegmentQuerySuffix(form.glbm, form.hpzl, form.startTime, form.endTime)));
   // While a filter run is reading the list, the click does nothing.
-  StartSegmentListJob(app, [app, query](JobEnding&) { CollectSegments(*query, app->Segments(), LogOf(app)); });
+  StartListJob(app, ListJobLists::Segments, {},
+               [app, query](JobEnding&) { CollectSegments(*query, app->Segments(), LogOf(app)); });
 }
 
 void OnCollectOverdueClicked(const std::shared_ptr<App>& app) {

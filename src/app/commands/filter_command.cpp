@@ -1,7 +1,7 @@
 #include "app/commands/filter_command.h"
 
 #include "app/app.h"
-#include "app/commands/segment_list_job.h"
+#include "app/commands/list_jobs.h"
 #include "filter/segment_filter.h"
 #include "text/encoding.h"
 
@@ -28,8 +28,9 @@ void LogFilterOutcome(App& app, bool anyTicked, std::size_t plates) {
 }  // namespace
 
 void OnFilterPlatesClicked(const std::shared_ptr<App>& app) {
-  // While a collection is refilling the list, the click does nothing.
-  StartSegmentListJob(app, [app](JobEnding& ending) {
+  // While a collection is refilling the segments or another job works on the
+  // plates, the click does nothing.
+  StartListJob(app, ListJobLists::SegmentsAndPlates, Gbk("正在筛选号牌…"), [app](JobEnding& ending) {
     const bool anyTicked = AnyRowTicked(app->Segments());
     LogFilterOutcome(*app, anyTicked, FilterSegments(*app));
     ending.Run();  // the buttons come back before the notice waits for its answer

@@ -1,12 +1,13 @@
 #include "app/commands/plate_file_commands.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <vector>
 
 #include "app/app.h"
 #include "text/encoding.h"
-#include "app/worker.h"
+#include "app/commands/list_jobs.h"
 #include "ports/files_port.h"
 
 namespace vk {
@@ -28,45 +29,34 @@ std::string PathForNotice(const std::string& path) { return Utf8ToGbk(path); }
 
 }  // namespace
 
-bool WritePlateFile(App& app, const std::string& text, const std::string& path) {
+bool WritePlateFile(App& app, const std::string& text, const std::string& path,
+                    const std::function<void()>& beforeNotice) {
   // The dialog has already given a bare name its ".txt" and asked before
   // replacing a file; writing any other name could replace one unasked.
-  if (!app.Files().WriteOutputFile(path, text)) {
-    app.ShowNotice(Gbk("导出失败，无法写入文件>") + PathForNotice(path), kIconError);
-    return false;
+  const bool written = app.Files().WriteOutputFile(path, text);
+  if (written) {
+    const auto plates = std::count(text.begin(), text.end(), '\n');
+    app.Log().AppendLog(Gbk("导出完成：") + std::to_string(plates) + Gbk("个号牌已写入>") + PathForNotice(path));
   }
-  const auto plates = std::count(text.begin(), text.end(), '\n');
-  app.Log().AppendLog(Gbk("导出完成：") + std::to_string(plates) + Gbk("个号牌已写入>") + PathForNotice(path));
-  app.ShowNotice(Gbk("已导出到>") + PathForNotice(path));
-  return true;
+  if (beforeNotice) beforeNotice();
+  if (written) app.ShowNotice(Gbk("已导出到>") + PathForNotice(path));
+  else app.ShowNotice(Gbk("导出失败，无法写入文件>") + PathForNotice(path), kIconError);
+  return written;
 }
 
-void ExportCheckedPlates(App& app) {
-  std::string chosen;
-  if (!ChoosePlateFile(app, FileDialogMode::Save, chosen)) return;
-  WritePlateFile(app, PlateFileText(app.Plates(), PlateSelection::Checked), chosen);
-}
-
-void ExportPlatesByStatusCommand(const std::shared_ptr<App>& app, PlateSelection selection) {
+void ExportPlatesCommand(const std::shared_ptr<App>& app, PlateSelection selection) {
   std::string chosen;
   if (!ChoosePlateFile(*app, FileDialogMode::Save, chosen)) return;
-  StartWorker(
-      [app](int selection, const std::string& name, const std::string&, const std::string&, const std::string&) {
-        ExportPlatesByStatus(*app, static_cast<PlateSelection>(selection), name);
-      },
-      static_cast<int>(selection), chosen);
-}
-
-void ExportPlatesByStatus(App& app, PlateSelection selection, const std::string& path) {
-  WritePlateFile(app, PlateFileText(app.Plates(), selection), path);
+  StartListJob(app, ListJobLists::Plates, Gbk("正在导出号牌…"), [app, selection, chosen](JobEnding& ending) {
+    WritePlateFile(*app, PlateFileText(app->Plates(), selection), chosen, [&ending] { ending.Run(); });
+  });
 }
 
 void ImportPlatesCommand(const std::shared_ptr<App>& app) {
   std::string chosen;
   if (!ChoosePlateFile(*app, FileDialogMode::Open, chosen)) return;
-  StartWorker([app](int, const std::string& name, const std::string&, const std::string&,
-                    const std::string&) { ImportPlates(*app, name); },
-              0, chosen);
+  StartListJob(app, ListJobLists::Plates, Gbk("正在导入号牌…"),
+               [app, chosen](JobEnding&) { ImportPlates(*app, chosen); });
 }
 
 void ImportPlates(App& app, const std::string& fileName) {

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <algorithm>
 
 namespace vk {
@@ -11,6 +12,19 @@ namespace {
 Colour ToColour(const QColor& colour) {
   return Rgb(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
              static_cast<std::uint8_t>(colour.blue()));
+}
+
+// The height of a row as the item delegate asks for it: a check box and a
+// line of text, Chinese included, in the view's font and style.
+int RowHeight(QTableView* view) {
+  view->ensurePolished();
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  option.text = QString::fromUtf8("粤0");
+  option.font = view->font();
+  option.fontMetrics = view->fontMetrics();
+  return view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).height();
 }
 
 }  // namespace
@@ -23,22 +37,31 @@ std::vector<ListColumn> PlateListColumns() {
   return {{QStringLiteral("Id"), 50}, {QString::fromUtf8("号牌"), 125}, {QString::fromUtf8("投放日期"), 190}};
 }
 
-QTreeView* CreateReportList(QWidget* parent, const std::vector<ListColumn>& columns) {
-  auto* view = new QTreeView(parent);
+QTableView* CreateReportList(QWidget* parent, const std::vector<ListColumn>& columns) {
+  auto* view = new QTableView(parent);
   view->setModel(new ListTableModel(columns, view));
-  view->setRootIsDecorated(false);
-  view->setItemsExpandable(false);
-  view->setUniformRowHeights(true);
+  view->setShowGrid(false);
+  view->setWordWrap(false);
+  view->setCornerButtonEnabled(false);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::ExtendedSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view->header()->setStretchLastSection(false);
-  view->header()->setSectionsMovable(false);
+  QHeaderView* rows = view->verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(1);
+  rows->setDefaultSectionSize(RowHeight(view));
+  QHeaderView* header = view->horizontalHeader();
+  header->setStretchLastSection(false);
+  header->setSectionsMovable(false);
+  header->setSectionsClickable(false);
+  header->setHighlightSections(false);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   for (int c = 0; c < static_cast<int>(columns.size()); ++c) view->setColumnWidth(c, columns[c].width);
   return view;
 }
 
-void FitNumberColumn(QTreeView* view, int digits) {
+void FitNumberColumn(QTableView* view, int digits) {
   view->ensurePolished();
   const QStyle* style = view->style();
   // The cell holds the check box, the space after it and the text within the
@@ -50,9 +73,9 @@ void FitNumberColumn(QTreeView* view, int digits) {
   view->setColumnWidth(0, std::max(view->columnWidth(0), needed));
 }
 
-ListTableModel* ReportListModel(QTreeView* view) { return qobject_cast<ListTableModel*>(view->model()); }
+ListTableModel* ReportListModel(QTableView* view) { return qobject_cast<ListTableModel*>(view->model()); }
 
-void ShowListInView(QTreeView* view, std::shared_ptr<ListModel> list) {
+void ShowListInView(QTableView* view, std::shared_ptr<ListModel> list) {
   view->ensurePolished();
   const QPalette& palette = view->palette();
   list->SetOwnColours({ToColour(palette.color(QPalette::Text)), ToColour(palette.color(QPalette::Base))});

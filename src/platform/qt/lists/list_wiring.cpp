@@ -6,6 +6,7 @@
 #include "app/commands/filter_command.h"
 #include "lists/list_commands.h"
 #include "app/commands/plate_file_commands.h"
+#include "app/commands/plate_list_commands.h"
 #include "platform/qt/command_wiring.h"
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/lists/list_views.h"
@@ -34,18 +35,20 @@ void WireListCommands(MainWindow* window, const std::shared_ptr<App>& app) {
   OnItem(segments, "反选", weak, [](const auto& a) { InvertChecks(a->Segments()); });
 
   QMenu* plates = window->PlateMenu();
-  OnItem(plates, "全选", weak, [](const auto& a) { SelectAllRows(a->Plates()); });
-  OnItem(plates, "反选", weak, [](const auto& a) { InvertChecks(a->Plates()); });
-  OnItem(plates, "删除选中", weak, [](const auto& a) { DeleteCheckedPlates(a->Plates()); });
-  OnItem(plates, "全部删除", weak, [](const auto& a) { DeleteAllPlates(a->Plates()); });
-  OnItem(plates, "去除重复", weak, [](const auto& a) { RemoveDuplicatePlates(a->Plates()); });
+  const std::pair<const char*, PlateListCommand> listCommands[] = {
+      {"全选", PlateListCommand::SelectAll},          {"反选", PlateListCommand::Invert},
+      {"删除选中", PlateListCommand::DeleteChecked},  {"全部删除", PlateListCommand::DeleteAll},
+      {"去除重复", PlateListCommand::RemoveDuplicates}};
+  for (const auto& entry : listCommands) {
+    const PlateListCommand command = entry.second;
+    OnItem(plates, entry.first, weak, [command](const auto& a) { RunPlateListCommand(a, command); });
+  }
   OnItem(plates, "导入号码[一行一个]", weak, [](const auto& a) { ImportPlatesCommand(a); });
-  OnItem(plates, "导出失败号码", weak,
-         [](const auto& a) { ExportPlatesByStatusCommand(a, PlateSelection::Failed); });
-  OnItem(plates, "导出选中", weak, [](const auto& a) { ExportCheckedPlates(*a); });
+  OnItem(plates, "导出失败号码", weak, [](const auto& a) { ExportPlatesCommand(a, PlateSelection::Failed); });
+  OnItem(plates, "导出选中", weak, [](const auto& a) { ExportPlatesCommand(a, PlateSelection::Checked); });
 
   OnButton(window, "超级按钮_导出号牌", weak,
-           [](const auto& a) { ExportPlatesByStatusCommand(a, PlateSelection::Available); });
+           [](const auto& a) { ExportPlatesCommand(a, PlateSelection::Available); });
   OnButton(window, "超级按钮_筛选号牌", weak, [](const auto& a) { OnFilterPlatesClicked(a); });
 }
 

@@ -8,6 +8,7 @@
 #include "platform/qt/browser/browser_frame.h"
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/lists/list_views.h"
+#include "platform/qt/lists/list_work_strip.h"
 #include "platform/qt/window/logo_widget.h"
 #include "platform/qt/window/tab_control.h"
 
@@ -108,6 +109,8 @@ void MainWindow::BuildFilterPage(QWidget* page) {
   auto* segments = PlaceGroup(page, "分组框5", "投放号段", 6, 188, 460, 360);
   segmentList_ = Place(CreateReportList(segments, SegmentListColumns()), "超级列表框1", 14, 23, 430, 328);
   segmentMenu_ = CreateListMenu(segmentList_, "菜单2", SegmentMenuItems());
+  segmentWork_ = new ListWorkStrip(segmentList_);
+  segmentWork_->setObjectName(QString::fromUtf8("号段列表_进行中"));
 }
 
 void MainWindow::BuildCheckPage(QWidget* page) {
@@ -129,6 +132,8 @@ void MainWindow::BuildCheckPage(QWidget* page) {
   plateList_ = Place(CreateReportList(group, PlateListColumns()), "超级列表框3", 10, 172, 440, 336);
   FitNumberColumn(plateList_, kWidestRowNumber);
   plateMenu_ = CreateListMenu(plateList_, "菜单", PlateMenuItems());
+  plateWork_ = new ListWorkStrip(plateList_);
+  plateWork_->setObjectName(QString::fromUtf8("号牌列表_进行中"));
 }
 
 void MainWindow::BuildLogGroup() {

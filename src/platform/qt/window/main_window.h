@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeView>
+#include <QTableView>
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +20,7 @@ class QWebEngineView;
 namespace vk {
 
 class BrowserFrame;
+class ListWorkStrip;
 class TabControl;
 
 struct MainWindowHooks {
@@ -50,8 +51,11 @@ class MainWindow : public QWidget {
   // its frame (BrowserArea()->OpenView); nullptr before.
   QWebEngineView* Browser() const;
   BrowserFrame* BrowserArea() const { return browserArea_; }
-  QTreeView* SegmentList() const { return segmentList_; }
-  QTreeView* PlateList() const { return plateList_; }
+  QTableView* SegmentList() const { return segmentList_; }
+  QTableView* PlateList() const { return plateList_; }
+  // What a long command is doing, over the bottom of each list.
+  ListWorkStrip* SegmentWork() const { return segmentWork_; }
+  ListWorkStrip* PlateWork() const { return plateWork_; }
   QMenu* SegmentMenu() const { return segmentMenu_; }  // 菜单2
   QMenu* PlateMenu() const { return plateMenu_; }      // 菜单
   QPushButton* Button(const char* objectName) const;
@@ -78,8 +82,10 @@ class MainWindow : public QWidget {
   QLabel* remainingLabel_ = nullptr;
   QLabel* availableLabel_ = nullptr;
   BrowserFrame* browserArea_ = nullptr;
-  QTreeView* segmentList_ = nullptr;
-  QTreeView* plateList_ = nullptr;
+  QTableView* segmentList_ = nullptr;
+  QTableView* plateList_ = nullptr;
+  ListWorkStrip* segmentWork_ = nullptr;
+  ListWorkStrip* plateWork_ = nullptr;
   QMenu* segmentMenu_ = nullptr;
   QMenu* plateMenu_ = nullptr;
 };

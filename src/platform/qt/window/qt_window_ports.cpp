@@ -7,6 +7,8 @@
 #include <QWebEngineView>
 
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/lists/list_menus.h"
+#include "platform/qt/lists/list_work_strip.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/window/tab_control.h"
 
@@ -97,6 +99,20 @@ void QtMainWindowPort::SetButtonDisabled(WindowButton button, bool disabled) {
   const char* name = kNames[static_cast<int>(button)];
   Write([name, disabled](MainWindow& w) {
     if (QPushButton* b = w.Button(name)) b->setDisabled(disabled);
+  });
+}
+
+void QtMainWindowPort::SetMenuItemDisabled(WindowMenuItem item, bool disabled) {
+  // WindowMenuItem lists the menu's items in the menu's order.
+  const char* text = PlateMenuItems().at(static_cast<std::size_t>(item));
+  Write([text, disabled](MainWindow& w) {
+    if (QAction* action = MenuItem(w.PlateMenu(), text)) action->setDisabled(disabled);
+  });
+}
+
+void QtMainWindowPort::ShowListWork(WindowList list, const std::string& text) {
+  Write([list, q = FromGbk(text)](MainWindow& w) {
+    (list == WindowList::Plates ? w.PlateWork() : w.SegmentWork())->Show(q);
   });
 }
 

@@ -43,6 +43,8 @@ class QtMainWindowPort : public MainWindowPort {
   int LineSelectedIndex() override;
   void SetLabelText(WindowLabel label, const std::string& text) override;
   void SetButtonDisabled(WindowButton button, bool disabled) override;
+  void SetMenuItemDisabled(WindowMenuItem item, bool disabled) override;
+  void ShowListWork(WindowList list, const std::string& text) override;
   void SetControlVisible(WindowControl control, bool visible) override;
   void SetCurrentPage(int page) override;
   std::string EditText(WindowEdit edit) override;

@@ -1,0 +1,86 @@
+#include "app/commands/plate_list_commands.h"
+
+#include "app/app.h"
+#include "app/commands/list_jobs.h"
+#include "lists/list_commands.h"
+#include "text/encoding.h"
+
+namespace vk {
+
+namespace {
+
+struct CommandText {
+  const char* name;  // UTF-8, as the menu shows it
+  const char* busy;  // UTF-8, shown on the list while it works
+};
+
+CommandText TextOf(PlateListCommand command) {
+  switch (command) {
+    case PlateListCommand::SelectAll: return {"全选", "正在全选…"};
+    case PlateListCommand::Invert: return {"反选", "正在反选…"};
+    case PlateListCommand::DeleteChecked: return {"删除选中", "正在删除选中的号牌…"};
+    case PlateListCommand::DeleteAll: return {"全部删除", "正在删除全部号牌…"};
+    case PlateListCommand::RemoveDuplicates: return {"去除重复", "正在去除重复…"};
+  }
+  return {"", ""};
+}
+
+void Apply(PlateListCommand command, ListModel& plates) {
+  switch (command) {
+    case PlateListCommand::SelectAll: SelectAllRows(plates); break;
+    case PlateListCommand::Invert: InvertChecks(plates); break;
+    case PlateListCommand::DeleteChecked: DeleteCheckedPlates(plates); break;
+    case PlateListCommand::DeleteAll: DeleteAllPlates(plates); break;
+    case PlateListCommand::RemoveDuplicates: RemoveDuplicatePlates(plates); break;
+  }
+}
+
+std::size_t TickedRows(const ListModel& list) {
+  std::size_t ticked = 0;
+  list.ForEachRow([&ticked](const ListRow& row) { ticked += row.checked ? 1 : 0; });
+  return ticked;
+}
+
+std::string Count(std::size_t n) { return std::to_string(n); }
+
+// What the command did, after its name and "：".
+std::string Outcome(PlateListCommand command, const PlateListCounts& c) {
+  if (c.rowsBefore == 0) return Gbk("号牌列表是空的");
+  const std::size_t dropped = c.rowsBefore - c.rowsAfter;
+  switch (command) {
+    case PlateListCommand::SelectAll: return Gbk("勾选全部") + Count(c.rowsAfter) + Gbk("个号牌");
+    case PlateListCommand::Invert:
+      return Gbk("勾选") + Count(c.tickedAfter) + Gbk("个号牌，取消勾选") + Count(c.rowsAfter - c.tickedAfter) +
+             Gbk("个");
+    case PlateListCommand::DeleteChecked:
+      if (dropped == 0) return Gbk("没有勾选的号牌");
+      return Gbk("删除") + Count(dropped) + Gbk("个号牌，剩余") + Count(c.rowsAfter) + Gbk("个");
+    case PlateListCommand::DeleteAll: return Gbk("删除") + Count(dropped) + Gbk("个号牌");
+    case PlateListCommand::RemoveDuplicates:
+      if (dropped == 0) return Gbk("没有重复号牌");
+      return Gbk("删除") + Count(dropped) + Gbk("个重复号牌，剩余") + Count(c.rowsAfter) + Gbk("个");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string PlateListCommandReport(PlateListCommand command, const PlateListCounts& counts) {
+  return Gbk(TextOf(command).name) + Gbk("：") + Outcome(command, counts);
+}
+
+void RunPlateListCommand(const std::shared_ptr<App>& app, PlateListCommand command) {
+  StartListJob(app, ListJobLists::Plates, Gbk(TextOf(command).busy), [app, command](JobEnding&) {
+    // The job holds the list: no other job adds or removes rows meanwhile,
+    // so the counts before and after are this command's own.
+    ListModel& plates = app->Plates();
+    PlateListCounts counts;
+    counts.rowsBefore = plates.RowCount();
+    Apply(command, plates);
+    counts.rowsAfter = plates.RowCount();
+    if (command == PlateListCommand::Invert) counts.tickedAfter = TickedRows(plates);
+    app->Log().AppendLog(PlateListCommandReport(command, counts));
+  });
+}
+
+}  // namespace vk
