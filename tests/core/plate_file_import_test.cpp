@@ -105,12 +105,7 @@ TEST(PlateFile, LinesLongerThanAPlateCanBeAreSkippedAndCounted) {
 // add a result after the note.
 TEST(PlateFile, ALineWithTabsIsARowAsTheListsPrintThem) {
   const PlateFileImport read =
-      ImportedPlateRows("1	粤B267V8	2026-11-21
-2	粤B267V9	由外部导入	可用
-3		no plate
-		
-4	粤B1
-");
+      ImportedPlateRows("1\t粤B267V8\t2026-11-21\n2\t粤B267V9\t由外部导入\t可用\n3\t\tno plate\n\t\t\n4\t粤B1\n");
   ASSERT_TRUE(read.isText);
   ASSERT_EQ(read.rows.size(), 3u);
   const std::pair<const char*, const char*> expected[] = {
@@ -201,7 +196,10 @@ TEST_F(PlateImport, WhatAnExportWroteImportsAsTheSamePlates) {
   ASSERT_TRUE(WritePlateFile(*fake_.app, PlateFileText(plates_, PlateSelection::Checked), "round.txt"));
   plates_.RemoveAllRows();
   ImportPlates(*fake_.app, "round.txt");
-  EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), plates);
+  // The empty row wrote an empty line, which an import skips: no blank row
+  // goes to the query service.
+  EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn),
+            (std::vector<std::string>{Gbk("粤B12345"), Gbk("京A0000学"), Gbk("豫C88888")}));
 }
 
 }  // namespace
