@@ -44,6 +44,27 @@ class CheckTest : public QObject {
   QPointer<MainWindow> window_;
   App* app_ = nullptr;
 
+  // Plates the stand-in answers "ok" for (none is listed), n of them.
+  void AddPlates(int count) {
+    std::vector<ListRow> rows(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      char digits[8];
+      std::snprintf(digits, sizeof digits, "%05d", i % 100000);
+      rows[i].texts[kPlateNumberColumn] = Gbk("粤B") + digits;
+    }
+    app_->Plates().AppendRows(std::move(rows));
+  }
+
+  void UseService(const vk::test::ServiceProcess& service, const std::string& token) {
+    app_->UpdateSettings([&](Settings& s) {
+      s.queryServiceUrl = service.BaseUrl() + "/query";
+      s.queryAccountName = "demo";
+    });
+    app_->SetQueryAccessToken(token);
+  }
+
+  std::string LogText() { return GbkToUtf8(app_->LogBox().LogText()); }
+
  private slots:
   void init() {
     testWindow_ = std::make_unique<vk::test::TestWindow>();
@@ -99,27 +120,6 @@ class CheckTest : public QObject {
     QCOMPARE(PlateBack(plates, 3), QColor(0, 255, 0));
   }
 
-  // Plates the stand-in answers "ok" for (none is listed), n of them.
-  void AddPlates(int count) {
-    std::vector<ListRow> rows(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      char digits[8];
-      std::snprintf(digits, sizeof digits, "%05d", i % 100000);
-      rows[i].texts[kPlateNumberColumn] = Gbk("粤B") + digits;
-    }
-    app_->Plates().AppendRows(std::move(rows));
-  }
-
-  void UseService(const vk::test::ServiceProcess& service, const std::string& token) {
-    app_->UpdateSettings([&](Settings& s) {
-      s.queryServiceUrl = service.BaseUrl() + "/query";
-      s.queryAccountName = "demo";
-    });
-    app_->SetQueryAccessToken(token);
-  }
-
-  std::string LogText() { return GbkToUtf8(app_->LogBox().LogText()); }
-
   // A wrong token: the stand-in answers "Token错误" for every plate. After
   // five such answers the run hands out no more rows, the log names the
   // answer, and the user is asked 继续 / 停止 in a box wide enough for its
@@ -162,7 +162,7 @@ class CheckTest : public QObject {
              qPrintable(logAtQuestion));
     QCOMPARE(end.text, QString::fromUtf8("查询结束！"));
     const std::string log = LogText();
-    QVERIFY2(log.find("开始查询：40个号牌，线路1，查询服务 127.0.0.1:") != std::string::npos, log.c_str());
+    QVERIFY2(log.find("开始查询：40个号牌，线路0，查询服务 127.0.0.1:") != std::string::npos, log.c_str());
     QVERIFY2(log.find("已停止：已查询") != std::string::npos, log.c_str());
     QVERIFY2(log.find("查询结束：可用0，占用0，逾期0，失败") != std::string::npos, log.c_str());
     int asked = 0;
