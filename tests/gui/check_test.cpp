@@ -98,10 +98,12 @@ class CheckTest : public QObject {
     QVERIFY(!stop->isEnabled());
 
     QString notice, title;
-    bool startEnabledAtNotice = false;
+    bool startEnabledAtNotice = false, titleFits = false;
     vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
       notice = box->text();
       title = box->windowTitle();
+      // The window frame shows the title only when the box is wider than it.
+      titleFits = box->width() >= QFontMetrics(box->font()).horizontalAdvance(title) + 100;
       startEnabledAtNotice = start->isEnabled() && !stop->isEnabled();
       vk::test::SaveScreenshot(window_, QStringLiteral("check_run_finished"));
       box->accept();
@@ -111,6 +113,7 @@ class CheckTest : public QObject {
 
     QCOMPARE(notice, QString::fromUtf8("查询结束！"));
     QCOMPARE(title, QString::fromUtf8("温馨提示："));
+    QVERIFY(titleFits);
     QVERIFY(startEnabledAtNotice);
     QCOMPARE(window_->RemainingLabel()->text(), QStringLiteral("0"));
     QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("2"));
