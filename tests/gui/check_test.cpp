@@ -138,24 +138,30 @@ class CheckTest : public QObject {
 
     QString question, title, continueCaption, stopCaption, logAtQuestion;
     int boxWidth = 0, titleWidth = 0;
+    // The closing notice can come while the wait for the question still
+    // runs; it is to be answered all the same, so its answer waits from now.
+    vk::test::Notice end;
     vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
       question = box->text();
       title = box->windowTitle();
+      if (!question.contains(QString::fromUtf8("继续查询"))) {  // not the question: closed, so the test can say so
+        box->done(0);
+        return;
+      }
       if (auto* b = Named<QPushButton>(box, "continueButton")) continueCaption = b->text();
       if (auto* b = Named<QPushButton>(box, "stopButton")) stopCaption = b->text();
       logAtQuestion = QString::fromStdString(LogText());
       boxWidth = box->width();
       titleWidth = QFontMetrics(box->font()).horizontalAdvance(title);
       vk::test::SaveScreenshot(box, QStringLiteral("check_paused_question"));
+      vk::test::ExpectNotice(end);
       vk::test::Press(box, QString::fromUtf8("停止"));
     });
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), 30000);
-    vk::test::Notice end;
-    vk::test::ExpectNotice(end);
     QTRY_VERIFY_WITH_TIMEOUT(end.seen, 30000);
+    QVERIFY2(question.contains(QString::fromUtf8("“Token错误”")), qPrintable(question + "\n" + LogText().c_str()));
 
-    QVERIFY2(question.contains(QString::fromUtf8("“Token错误”")), qPrintable(question));
     QVERIFY2(question.contains(QString::fromUtf8("继续查询，还是停止？")), qPrintable(question));
     QCOMPARE(title, QString::fromUtf8("温馨提示："));
     QCOMPARE(continueCaption, QString::fromUtf8("继续"));
