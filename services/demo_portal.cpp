@@ -26,6 +26,7 @@ struct PortalState {
   int overdueCount = 57;
   int failPage = 0;  // this page of either endpoint answers an error page; 0: none
   int busyPage = 0;  // this page answers JSON without a "content" array; 0: none
+  int pageCycle = 0;  // pages asked for go round the first pageCycle pages, as if "page" were ignored; 0: off
   std::mutex mutex;
   std::set<std::string> sessions;
   std::vector<std::string> recorded;  // raw requests to the two endpoints, in order
@@ -193,7 +194,8 @@ void AddEndpoint(StandIn& standIn, const std::shared_ptr<PortalState>& state, co
       return;
     }
     std::map<std::string, std::string> form = FormFields(req.body);
-    const int page = std::atoi(form["page"].c_str());
+    int page = std::atoi(form["page"].c_str());
+    if (state->pageCycle > 0 && page >= 1) page = (page - 1) % state->pageCycle + 1;
     if (state->failPage != 0 && page == state->failPage) {
       res.status = 502;
       res.set_content(Page("502 Bad Gateway", "<h1>系统繁忙，请稍后再试</h1>\n"), kHtml);
@@ -216,6 +218,7 @@ void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
   state->overdueCount = static_cast<int>(options.Number("portal-overdue", 57));
   state->failPage = static_cast<int>(options.Number("portal-fail-page", 0));
   state->busyPage = static_cast<int>(options.Number("portal-busy-page", 0));
+  state->pageCycle = static_cast<int>(options.Number("portal-page-cycle", 0));
 
   standIn.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/views/vehxhhdpub.html"); });
   standIn.Get("/login.html", [](const httplib::Request&, httplib::Response& res) {
@@ -265,6 +268,9 @@ ServiceModule DemoPortalModule() {
            true, 0, 1000000},
           {"portal-busy-page", "N", "this page answers JSON without data (\"系统繁忙\"; default 0: none)", false, true, 0,
            1000000},
+          {"portal-page-cycle", "N",
+           "page n is answered as page (n-1) mod N + 1, a portal that pages wrong (1: always page 1; default 0: off)",
+           false, true, 0, 1000000},
       },
       AddRoutes,
   };

@@ -50,11 +50,20 @@ CheckRun::CheckRun(std::shared_ptr<CheckRunState> state, std::uint64_t serial, C
     : state_(std::move(state)), serial_(serial), env_(std::move(environment)) {}
 
 void CheckRun::Begin(int rowCount) {
+  total_ = rowCount;
   remaining_ = rowCount;
   available_ = 0;
+  meter_.emplace(NowMs(), rowCount);
   if (env_.showRemaining) env_.showRemaining(remaining_);
   running_ = true;
   if (env_.showAvailable) env_.showAvailable(available_);
+  ShowProgress(true);
+}
+
+std::int64_t CheckRun::NowMs() const {
+  if (env_.clockMs) return env_.clockMs();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 bool CheckRun::IsNewest() const { return state_->serial_ == serial_; }
@@ -74,6 +83,20 @@ int CheckRun::ActiveWorkers() const {
   return active_;
 }
 
+CheckTally CheckRun::Tally() const {
+  std::lock_guard lock(CheckLock());
+  CheckTally tally;
+  tally.total = total_;
+  tally.remaining = remaining_;
+  tally.available = available_;
+  tally.taken = taken_;
+  tally.overdue = overdue_;
+  tally.failed = failed_;
+  tally.stopped = stoppedEarly_;
+  tally.elapsedMs = meter_ ? NowMs() - meter_->StartMs() : 0;
+  return tally;
+}
+
 bool CheckRun::WaitUntilIdle(std::chrono::milliseconds bound) const {
   std::unique_lock lock(CheckLock());
   return changed_.wait_for(lock, bound, [this] { return active_ <= 0; });
@@ -87,9 +110,35 @@ void CheckRun::Stop() {
   changed_.notify_all();
 }
 
-void CheckRun::WaitWhile(const std::function<bool()>& busy) {
+void CheckRun::ShowProgress(bool evenIfNotDue) {
+  if (!meter_ || !env_.showProgress || !IsNewest()) return;
+  const int done = total_ - remaining_;
+  const std::int64_t now = NowMs();
+  if (evenIfNotDue) env_.showProgress(meter_->Measure(now, done));
+  else if (std::optional<CheckProgress> progress = meter_->MeasureIfDue(now, done)) env_.showProgress(*progress);
+}
+
+void CheckRun::WaitWhile(const std::function<bool()>& busy, bool untilPause) {
   std::unique_lock lock(CheckLock());
-  while (running_ && busy()) changed_.wait_for(lock, kDriverWaitBound);
+  ShowProgress(false);
+  while (running_ && busy() && !(untilPause && !pauseAnswer_.empty())) {
+    changed_.wait_for(lock, kDriverWaitBound);
+    ShowProgress(false);
+  }
+}
+
+void CheckRun::AskWhetherToGoOn(const std::string& answer) {
+  if (env_.log) env_.log(CheckPauseLine(answer));
+  const bool goOn = env_.confirmContinue(answer);
+  {
+    std::lock_guard lock(CheckLock());
+    pauseAnswer_.clear();
+  }
+  if (!goOn) {
+    Stop();
+    return;
+  }
+  if (running_ && env_.log) env_.log(CheckResumeLine());
 }
 
 void CheckRun::Drive() {
@@ -99,12 +148,26 @@ void CheckRun::Drive() {
   plates.ClearCellColours();
   // Rows are taken by id, so a row deleted meanwhile is skipped, not confused
   // with the row that moved into its place.
-  for (RowId row : plates.Ids()) {
-    WaitWhile([this] { return active_ >= kMostWorkers; });
+  const std::vector<RowId> rows = plates.Ids();
+  std::size_t next = 0;
+  while (next < rows.size()) {
+    WaitWhile([this] { return active_ >= kMostWorkers; }, true);
+    std::string pause;
+    {
+      std::lock_guard lock(CheckLock());
+      pause = pauseAnswer_;
+    }
+    if (!pause.empty()) {
+      AskWhetherToGoOn(pause);  // the row is handed out once a slot is free
+      continue;
+    }
     if (!running_) break;
-    StartWorker(row);
+    StartWorker(rows[next++]);
   }
-  WaitWhile([this] { return active_ > 0; });
+  WaitWhile([this] { return active_ > 0; }, false);
+  std::lock_guard lock(CheckLock());
+  stoppedEarly_ = !running_;
+  ShowProgress(true);
 }
 
 void CheckRun::StartWorker(RowId row) {
@@ -128,23 +191,49 @@ void CheckRun::FinishRow() {
 }
 
 bool CheckRun::WriteIfNewest(const std::function<void()>& write) {
-  // Under the check lock, like the switch to a new run: a write either lands
+  // Under the rows lock, like the switch to a new run: a write either lands
   // before the new run begins (whose reset then clears it) or is dropped.
-  std::lock_guard lock(CheckLock());
+  std::lock_guard lock(state_->rowsLock_);
   if (!IsNewest()) return false;
   write();
   return true;
+}
+
+void CheckRun::RecordOutcome(QueryOutcome outcome, const std::string& noteText) {
+  std::lock_guard lock(CheckLock());
+  switch (outcome) {
+    case QueryOutcome::Available:
+      ++available_;
+      if (IsNewest() && env_.showAvailable) env_.showAvailable(available_);
+      break;
+    case QueryOutcome::Taken: ++taken_; break;
+    case QueryOutcome::Failed:
+    case QueryOutcome::Other: ++failed_; break;
+  }
+  const std::string repeated = watch_.Record(outcome, noteText);
+  if (!repeated.empty() && env_.confirmContinue && pauseAnswer_.empty()) {
+    pauseAnswer_ = repeated;
+    changed_.notify_all();
+  }
 }
 
 void CheckRun::QueryOnePlate(RowId row) {
   FinishRowOnExit finish([this] { FinishRow(); });
   try {
     ListModel& plates = *env_.plates;
-    bool present = false;
-    WriteIfNewest([&] { present = ColourPlateCell(plates, row, kGrey); });
-    if (!present) return;  // deleted meanwhile, or a newer run owns the rows: no result
-    const std::string plate = plates.Text(row, kPlateNumberColumn);
+    std::optional<ListRow> current;
+    WriteIfNewest([&] {
+      if (ColourPlateCell(plates, row, kGrey)) current = plates.Row(row);
+    });
+    // Gone (deleted meanwhile, even right after it turned grey), or a newer
+    // run owns the rows: nothing to ask.
+    if (!current) return;
+    const std::string plate = current->texts[kPlateNumberColumn];
     if (env_.isOverdue && env_.isOverdue(plate)) {
+      {
+        std::lock_guard lock(CheckLock());
+        ++overdue_;
+      }
       WriteIfNewest([&] { ColourPlateCell(plates, row, kBlue); });
       return;
     }
@@ -152,29 +241,30 @@ void CheckRun::QueryOnePlate(RowId row) {
     const int line = env_.lineIndex ? env_.lineIndex() : -1;
     const QueryReply reply = env_.query ? env_.query(QueryRequestText(plate, account, line)) : QueryReply();
     const std::string answer = AnswerText(reply.body);
-    switch (ClassifyAnswer(answer)) {
-      case QueryOutcome::Failed:
-        WriteIfNewest([&] { plates.SetText(row, kNoteColumn, FailureNote(reply)); });
+    const QueryOutcome outcome = ClassifyAnswer(answer);
+    switch (outcome) {
+      case QueryOutcome::Failed: {
+        const std::string note = FailureNote(reply);
+        RecordOutcome(outcome, note);
+        WriteIfNewest([&] { plates.SetText(row, kNoteColumn, note); });
         break;
-      case QueryOutcome::Available: {
-        {
-          std::lock_guard lock(CheckLock());
-          ++available_;
-          if (IsNewest() && env_.showAvailable) env_.showAvailable(available_);
-        }
+      }
+      case QueryOutcome::Available:
+        RecordOutcome(outcome, answer);
         WriteIfNewest([&] {
           ColourPlateCell(plates, row, kGreen);
           plates.SetValue(row, kAvailable);
         });
         break;
-      }
       case QueryOutcome::Taken:
+        RecordOutcome(outcome, answer);
         WriteIfNewest([&] {
           ColourPlateCell(plates, row, kRed);
           plates.SetValue(row, kTaken);
         });
         break;
       case QueryOutcome::Other:
+        RecordOutcome(outcome, answer);
         WriteIfNewest([&] { plates.SetText(row, kNoteColumn, answer); });
         break;
     }
@@ -185,6 +275,7 @@ void CheckRun::QueryOnePlate(RowId row) {
 
 std::shared_ptr<CheckRun> CheckRunState::BeginRun(CheckRunEnvironment environment) {
   const int rowCount = static_cast<int>(environment.plates->RowCount());
+  std::lock_guard rows(rowsLock_);
   std::lock_guard lock(CheckLock());
   auto run = std::make_shared<CheckRun>(shared_from_this(), ++serial_, std::move(environment));
   newest_ = run;

@@ -9,6 +9,15 @@
 // them change together under CheckLock(), which is never held across a
 // request. The driver sleeps on a condition variable that every finishing
 // worker and a stop signal, so a freed slot is refilled at once.
+//
+// A run pauses handing out rows when its answers say the query service is set
+// up wrong (see AnswerWatch) and asks whether to go on.
+//
+// Lock order: CheckRunState's rows lock, then the plate list's own lock (a
+// run's writes to rows), or the rows lock, then CheckLock() (the switch to a
+// new run). CheckLock() comes last: nothing else is taken while it is held,
+// the list's lock included, and the callbacks it is held for (the labels, the
+// progress) only hand their texts on.
 
 #include <atomic>
 #include <chrono>
@@ -16,8 +25,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "check/answer_watch.h"
+#include "check/check_progress.h"
+#include "check/check_summary.h"
 #include "check/query_request.h"
 #include "lists/list_model.h"
 
@@ -38,6 +52,19 @@ struct CheckRunEnvironment {
   // Show the counters; called with CheckLock() held, only for the newest run.
   std::function<void(int remaining)> showRemaining;
   std::function<void(int available)> showAvailable;
+  // Shows how far the run is (at the start, at most every
+  // CheckProgressMeter::kShowEveryMs while the driver runs, and at its end);
+  // like the counters, under CheckLock() and only for the newest run.
+  std::function<void(const CheckProgress& progress)> showProgress;
+  // Milliseconds of a steady clock, for the rate and the time used. Unset:
+  // std::chrono::steady_clock.
+  std::function<std::int64_t()> clockMs;
+  // The run's own lines for the log (GBK): a pause and the answer to it.
+  std::function<void(const std::string& line)> log;
+  // Asked on the driver's thread when the answers say the service is set up
+  // wrong, with the answer text that repeats (GBK); true: go on, false: stop.
+  // Unset: the run never pauses.
+  std::function<bool(const std::string& answer)> confirmContinue;
   // How a worker thread is started; true when it runs. Unset: a detached std::thread.
   std::function<bool(std::function<void()> body)> startThread;
 };
@@ -69,6 +96,8 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   int Remaining() const;
   int Available() const;
   int ActiveWorkers() const;
+  // The counts for the log's stop and end lines.
+  CheckTally Tally() const;
   // Waits (bounded) until no worker of this run is busy; true when none is.
   bool WaitUntilIdle(std::chrono::milliseconds bound) const;
 
@@ -76,8 +105,16 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   friend class CheckRunState;
   void Begin(int rowCount);      // under the check lock
   bool IsNewest() const;         // under the check lock
+  std::int64_t NowMs() const;
   void StartWorker(RowId row);
-  void WaitWhile(const std::function<bool()>& busy);  // until !busy() or stopped
+  // Until !busy() or stopped (or, with untilPause, a pause is due); shows the
+  // progress as it waits.
+  void WaitWhile(const std::function<bool()>& busy, bool untilPause);
+  void ShowProgress(bool evenIfNotDue);  // under the check lock
+  // A pause that is due: logs it and asks the user; stops the run unless told to go on.
+  void AskWhetherToGoOn(const std::string& answer);
+  // Counts one answered row and watches for a misconfigured service.
+  void RecordOutcome(QueryOutcome outcome, const std::string& noteText);
   void FinishRow();              // step 9: exactly once per started row
   // Runs write (a row's colour, value or note) only while this run is the
   // newest; a stopped run's late answer never lands on the next run's rows.
@@ -88,9 +125,17 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   const CheckRunEnvironment env_;
   std::atomic<bool> running_{false};
   // Under CheckLock().
+  int total_ = 0;
   int remaining_ = 0;
   int available_ = 0;
+  int taken_ = 0;
+  int overdue_ = 0;
+  int failed_ = 0;
   int active_ = 0;
+  bool stoppedEarly_ = false;
+  std::optional<CheckProgressMeter> meter_;
+  AnswerWatch watch_;
+  std::string pauseAnswer_;  // a pause is due; the answer that repeats
   mutable std::condition_variable changed_;
 };
 
@@ -110,7 +155,13 @@ class CheckRunState : public std::enable_shared_from_this<CheckRunState> {
   friend class CheckRun;
   // Under CheckLock(). Weak: a finished run is not kept for its label.
   std::weak_ptr<CheckRun> newest_;
+  // Changed under both rowsLock_ and CheckLock(), so either one is enough to read it.
   std::uint64_t serial_ = 0;
+  // Held by a run while it writes to the plate list's rows, and by the switch
+  // to a new run: a stopped run's late write lands before the switch (and
+  // the new run's reset clears it) or is dropped. Comes before the list's
+  // lock and before CheckLock().
+  std::mutex rowsLock_;
 };
 
 }  // namespace vk

@@ -1,15 +1,19 @@
 #include "cli/check_command_line.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <iostream>
 #include <istream>
 #include <mutex>
 #include <ostream>
 
 #include "app/settings.h"
 #include "check/check_run.h"
+#include "check/check_summary.h"
 #include "check/query_service_address.h"
 #include "check/query_service_client.h"
 #include "cli/command_input.h"
@@ -30,15 +34,18 @@ namespace {
 constexpr const char* kCheckHelp =
     "用法 / Usage:\n"
     "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
-    "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件] [号牌文件]\n"
+    "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件]\n"
+    "                     [--keep-going] [号牌文件]\n"
     "\n"
     "向查询服务逐个查询号牌是否可用（同时最多两个，按列表顺序），与窗口中的“开始查询”相同。\n"
     "号牌从号牌文件读取，没有文件（或文件为 -）时从标准输入读取：每行一个号牌，GBK 或 UTF-8，\n"
-    "\\r\\n 或 \\n 结尾。访问令牌取自 --token-file 指定的文件，没有时取自环境变量\n"
+    "\\r\\n 或 \\n 结尾，空行跳过；含制表符的行（filter 的输出）取第二列为号牌、第三列为备注。访问令牌取自 --token-file 指定的文件，没有时取自环境变量\n"
     "VELKARIN_QUERY_TOKEN（读取后即从环境中删除，子进程不会继承），再没有时取自系统凭据存储。\n"
     "Checks every plate against the query service, two at a time in list order, as the\n"
     "window's \"开始查询\" does. Plates come from PLATES_FILE, or standard input without one\n"
-    "(or for -): one per line, GBK or UTF-8, \"\\r\\n\" or \"\\n\". The access token comes from\n"
+    "(or for -): one per line, GBK or UTF-8, \"\\r\\n\" or \"\\n\", empty lines skipped; a line with\n"
+    "tabs (what filter prints) gives its second field as the plate and its third as the note.\n"
+    "The access token comes from\n"
     "the --token-file file, else from the environment variable VELKARIN_QUERY_TOKEN (removed\n"
     "from the environment once read, so no child inherits it), else from the credential store.\n"
     "\n"
@@ -56,19 +63,26 @@ constexpr const char* kCheckHelp =
     "  --token-file 文件     从文件读取访问令牌（去掉行尾换行；同组或其他用户可读时给出警告）\n"
     "                       read the access token from a file (its line end trimmed; a warning\n"
     "                       when group or others may read it)\n"
+    "  --keep-going         查询服务连续5次给出同样的错误回答（如 Token错误）时也不停止\n"
+    "                       run on when the service gives the same wrong answer 5 times in a row\n"
     "  --help               显示本说明 / show this text\n"
     "\n"
-    "进度写到标准错误；结果按列表顺序写到标准输出，UTF-8，每行一个号牌：\n"
-    "Progress goes to standard error; the result, in list order, to standard output (UTF-8):\n"
+    "进度写到标准错误（终端上原地刷新，否则每10秒一行），最后是汇总行；\n"
+    "结果按列表顺序写到标准输出，UTF-8，每行一个号牌：\n"
+    "Progress goes to standard error (rewritten in place on a terminal, else a line every 10\n"
+    "seconds), then the summary; the result, in list order, to standard output (UTF-8):\n"
     "  序号<TAB>号牌<TAB>备注<TAB>结果 / n<TAB>plate<TAB>note<TAB>result\n"
     "  结果 / result: 可用 (available), 占用 (taken), 逾期 (overdue), 失败 (failed)\n"
     "  备注中的换行和制表符写作 \\r、\\n、\\t / line breaks and tabs of a note are written \\r, \\n, \\t\n"
     "\n"
     "退出码 / Exit status: 0 全部可用、占用或逾期 / every row available, taken or overdue,\n"
-    "  1 有失败的号牌或文件无法读写 / a row failed or a file could not be read or written,\n"
+    "  1 有失败的号牌、文件无法读写，或查询服务连续5次同样的错误回答而停止\n"
+    "    / a row failed, a file could not be read or written, or the run stopped on a service\n"
+    "    that gave the same wrong answer 5 times in a row,\n"
     "  2 命令行有误 / bad command line\n";
 
-constexpr auto kProgressEvery = std::chrono::seconds(1);
+// Off a terminal (a log file, a pipe) a progress line now and then is enough.
+constexpr std::int64_t kProgressLineEveryMs = 10'000;
 
 std::string Escaped(const std::string& utf8) {
   std::string text;
@@ -128,7 +142,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   const std::optional<std::string> tokenVariable = TakeQueryTokenVariable();
   const ParsedOptions parsed = ParseOptions(
       args, {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out", "--token-file"},
-      {"--help", "-h"});
+      {"--help", "-h", "--keep-going"});
   if (WantsHelp(parsed)) {
     out << kCheckHelp;
     return kExitOk;
@@ -164,12 +178,10 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
     return kExitFailed;
   }
-  if (file.skippedLines > 0)
-    err << "跳过" << file.skippedLines << "行（超过" << kLongestPlateLine << "字节，不是号牌）/ skipped "
-        << file.skippedLines << " lines longer than " << kLongestPlateLine << " bytes\n";
-  std::vector<ListRow>& rows = file.rows;
-  std::erase_if(rows, [](const ListRow& row) { return row.texts[kPlateNumberColumn].empty(); });
-  plates->AppendRows(std::move(rows));
+  if (const std::string skipped = SkippedLinesText(file); !skipped.empty())
+    err << GbkToUtf8(skipped) << " / skipped " << file.emptyLines << " empty lines and " << file.skippedLines
+        << " lines longer than " << kLongestPlateLine << " bytes\n";
+  plates->AppendRows(std::move(file.rows));
   const std::string url = parsed.values.at("--service");
   QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), {}};
   if (!ChooseQueryToken(parsed, tokenVariable, store, err, account.token)) return kExitFailed;
@@ -181,29 +193,52 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   auto client = std::make_shared<QueryServiceClient>(true);
   const HttpClientSettings http;
 
-  // Progress: at most once a second, and the last count.
-  auto progressLock = std::make_shared<std::mutex>();
-  auto lastShown = std::make_shared<std::chrono::steady_clock::time_point>();
-  auto available = std::make_shared<int>(0);
+  const bool keepGoing = parsed.flags.contains("--keep-going");
+  const bool terminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+  auto lastLineMs = std::make_shared<std::optional<std::int64_t>>();
+  auto stoppedOnService = std::make_shared<bool>(false);
   CheckRunEnvironment env;
   env.plates = plates;
   env.query = [client, url, http](const std::string& form) { return client->Post(url, form, http); };
   env.isOverdue = [overdue](const std::string& plate) { return overdue->IsOverdue(plate); };
   env.account = [account] { return account; };
   env.lineIndex = [line] { return line - 1; };
-  env.showAvailable = [available](int n) { *available = n; };  // under the check lock
-  env.showRemaining = [&err, progressLock, lastShown, available](int remaining) {
-    const auto now = std::chrono::steady_clock::now();
-    std::lock_guard lock(*progressLock);
-    if (remaining != 0 && now - *lastShown < kProgressEvery) return;
-    *lastShown = now;
-    err << "剩余查询数：" << remaining << "  可用数量：" << *available << "\n" << std::flush;
+  // Under the check lock, so the lines never interleave.
+  env.showProgress = [&err, terminal, lastLineMs](const CheckProgress& progress) {
+    const std::string text = "已查询 " + std::to_string(progress.done) + " / " + std::to_string(progress.total) +
+                             "  " + GbkToUtf8(CheckRateText(progress));
+    if (terminal) {
+      err << "\r" << text << "\x1b[K" << std::flush;
+      return;
+    }
+    using namespace std::chrono;
+    const std::int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (*lastLineMs && now - **lastLineMs < kProgressLineEveryMs) return;
+    *lastLineMs = now;
+    err << text << "\n" << std::flush;
   };
+  auto say = [&err, terminal](const std::string& lineGbk) {
+    err << (terminal ? "\r\x1b[K" : "") << GbkToUtf8(lineGbk) << "\n" << std::flush;
+  };
+  env.log = say;
+  if (!keepGoing)
+    env.confirmContinue = [stoppedOnService](const std::string&) {
+      *stoppedOnService = true;
+      return false;
+    };
+  say(CheckStartLine(static_cast<int>(plates->RowCount()), line - 1, url));
   auto state = std::make_shared<CheckRunState>();
   std::shared_ptr<CheckRun> run = state->BeginRun(env);
   run->Drive();
   run->WaitUntilIdle(std::chrono::hours(24));
-  err << "查询结束！\n";
+  if (terminal) err << "\n";
+  const CheckTally tally = run->Tally();
+  if (tally.stopped) say(CheckStopLine(tally));
+  say(CheckEndLine(tally));
+  if (*stoppedOnService)
+    err << "查询服务的回答表明其地址、账号或访问令牌可能有误，查询已停止（--keep-going 可继续查询）\n"
+           "the query service's answers suggest a wrong address, account or token: stopped "
+           "(--keep-going runs on)\n";
 
   const std::pair<const char*, PlateSelection> exports[] = {{"--available-out", PlateSelection::Available},
                                                             {"--failed-out", PlateSelection::Failed}};
@@ -230,7 +265,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       written = false;
     }
   }
-  return (anyFailed || !written || !out) ? kExitFailed : kExitOk;
+  return (anyFailed || *stoppedOnService || !written || !out) ? kExitFailed : kExitOk;
 }
 
 }  // namespace vk::cli

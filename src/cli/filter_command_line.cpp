@@ -51,11 +51,8 @@ constexpr const char* kFilterHelp =
     "退出码 / Exit status: 0 成功 / success, 1 文件无法读写 / a file could not be read or written,\n"
     "  2 命令行有误 / bad command line\n";
 
-// Patterns are matched against a plate's digits only, so one without any
-// digit never matches: most likely a slip of the keyboard, worth a word.
-void WarnAboutPatternsWithoutDigits(const std::vector<std::string>& patterns, std::ostream& err) {
-  for (const std::string& pattern : patterns) {
-    if (pattern.empty() || pattern.find_first_of("0123456789") != std::string::npos) continue;
+void WarnAboutPatternsWithoutDigits(const DigitPatterns& patterns, std::ostream& err) {
+  for (const std::string& pattern : PatternsWithoutDigits(patterns)) {
     const std::string shown = GbkToUtf8(pattern);
     err << "警告：规则“" << shown << "”不含数字，不会匹配任何号牌 / warning: pattern \"" << shown
         << "\" holds no digit and matches no plate\n";
@@ -106,8 +103,7 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
   segments.AppendRows(std::move(segmentRows));
   const DigitPatterns patterns = ReadDigitPatterns(Utf8ToGbk(OptionValue(parsed, "--include", "8,68,69")),
                                                    Utf8ToGbk(OptionValue(parsed, "--exclude", "4,37")));
-  WarnAboutPatternsWithoutDigits(patterns.include, err);
-  WarnAboutPatternsWithoutDigits(patterns.exclude, err);
+  WarnAboutPatternsWithoutDigits(patterns, err);
   const std::string prefix = ProvincePrefix(Utf8ToGbk(OptionValue(parsed, "--region", "北京-京A")));
   if (prefix.empty()) {
     err << "--region 缺少省份简称（如 广东-粤O）/ --region names no province (such as 广东-粤O)\n\n" << kFilterHelp;

@@ -32,11 +32,11 @@ OverdueOutcome CollectOverduePlates(PortalQuery& query, OverdueList& list, const
   };
 
   OverdueOutcome outcome;
-  outcome.end = PagePortal(query, reader);
+  outcome.end = PagePortal(query, reader, log);
   outcome.entries = collected.size();
   if (collected.empty()) {
     log(Gbk("逾期获取失败！请确认是否设置正确!"));
-  } else if (outcome.end == CollectionEnd::Failure) {
+  } else if (outcome.end != CollectionEnd::EmptyPage) {
     log(Gbk("逾期数据不完整：门户中途未正常应答，本次只取得") + IntToText(static_cast<long long>(collected.size())) +
         Gbk("个逾期号牌，仅供本次运行使用，未保存到文件，请稍后重新采集"));
   } else {

@@ -35,6 +35,9 @@ struct PortalQuery {
 enum class CollectionEnd {
   EmptyPage,  // a page whose "content" array was empty: everything was read
   Failure,    // no answer, an answer that is not JSON (a sign-in page), or no "content" array
+  // The portal does not page: a page the same as the one before, or more
+  // rows than its totalCount by over a page. Asking on would never end.
+  Runaway,
 };
 
 // What a collector reads from each page. `level` is the answer's object that
@@ -48,8 +51,11 @@ struct PortalPageReader {
 
 // Asks for pages 1, 2, 3, … ("page=" n + querySuffix) until a page ends the
 // collection. A page without a "content" array ends it too: asking on would
-// only repeat the same answer.
-CollectionEnd PagePortal(PortalQuery& query, const PortalPageReader& reader);
+// only repeat the same answer. So does a portal that ignores "page": a page
+// whose "content" is the previous page's, or one that would take the rows past
+// totalCount by more than the largest page, ends it before its rows are read
+// (Runaway), with a line in log saying why.
+CollectionEnd PagePortal(PortalQuery& query, const PortalPageReader& reader, const CollectionLog& log = {});
 
 // One page's answer (UTF-8 JSON text) through reader: the end it makes of
 // the collection, or nothing when its rows were read and the next page is due.

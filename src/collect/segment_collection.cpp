@@ -34,7 +34,7 @@ CollectionEnd CollectSegments(PortalQuery& query, ListModel& segments, const Col
     segments.AppendRows(SegmentPageRows(level, count));
     collected += static_cast<std::size_t>(count);
   };
-  const CollectionEnd end = PagePortal(query, reader);
+  const CollectionEnd end = PagePortal(query, reader, log);
   if (end == CollectionEnd::Failure)
     log(Gbk("门户未正常应答（未登录、登录已失效或网络故障），号段可能不全，已获取") + IntToText(collected) +
         Gbk("个"));

@@ -1,5 +1,6 @@
 #include "filter/segment_expansion.h"
 
+#include "text/encoding.h"
 #include "text/text_routines.h"
 
 namespace vk {
@@ -46,7 +47,17 @@ std::string FirstCount(const std::string& digits) {
 }  // namespace
 
 DigitPatterns ReadDigitPatterns(std::string_view includeText, std::string_view excludeText) {
-  return {SplitText(includeText, ","), SplitText(excludeText, ",")};
+  const std::string fullWidthComma = Gbk("，");
+  return {SplitText(ReplaceText(includeText, fullWidthComma, ","), ","),
+          SplitText(ReplaceText(excludeText, fullWidthComma, ","), ",")};
+}
+
+std::vector<std::string> PatternsWithoutDigits(const DigitPatterns& patterns) {
+  std::vector<std::string> found;
+  for (const std::vector<std::string>* list : {&patterns.include, &patterns.exclude})
+    for (const std::string& pattern : *list)
+      if (!pattern.empty() && pattern.find_first_of("0123456789") == std::string::npos) found.push_back(pattern);
+  return found;
 }
 
 bool PassesPatterns(std::string_view digits, const DigitPatterns& patterns) {

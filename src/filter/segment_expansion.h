@@ -8,14 +8,20 @@
 
 namespace vk {
 
-// The texts of 编辑框1 and 编辑框2 split at ",": empty pieces between two
-// commas stay (an empty pattern occurs in every candidate), one empty piece
-// after a final comma goes, an empty text gives no pattern. Not trimmed.
+// The texts of 编辑框1 and 编辑框2 split at "," or at a Chinese keyboard's
+// full-width "，": empty pieces between two commas stay (an empty pattern
+// occurs in every candidate), one empty piece after a final comma goes, an
+// empty text gives no pattern. Not trimmed.
 struct DigitPatterns {
   std::vector<std::string> include;
   std::vector<std::string> exclude;
 };
 DigitPatterns ReadDigitPatterns(std::string_view includeText, std::string_view excludeText);
+
+// The non-empty patterns, include then exclude, that hold no digit: they are
+// matched against a plate's digits only, so they never match, most likely a
+// slip of the keyboard worth a word.
+std::vector<std::string> PatternsWithoutDigits(const DigitPatterns& patterns);
 
 // True when no exclude pattern occurs in digits and, unless there is no
 // include pattern at all, an include pattern does.

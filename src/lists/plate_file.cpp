@@ -55,19 +55,38 @@ PlateFileImport ImportedPlateRows(std::string_view fileBytes) {
     result.isText = false;
     return result;
   }
-  const std::string note = Gbk("由外部导入");
+  const std::string importedNote = Gbk("由外部导入");
   for (const std::string& line : SplitFileLines(TextFileToGbk(fileBytes))) {
-    std::string plate = TrimText(line);
+    std::string plate = line, note = importedNote;
+    if (line.find('\t') != std::string::npos) {
+      const std::vector<std::string> fields = SplitBytes(line, "\t");
+      plate = fields.size() > 1 ? fields[1] : std::string();
+      if (fields.size() > 2) note = fields[2];
+    }
+    plate = TrimText(plate);
+    if (plate.empty()) {
+      ++result.emptyLines;
+      continue;
+    }
     if (plate.size() > kLongestPlateLine) {
       ++result.skippedLines;
       continue;
     }
     ListRow row;
     row.texts[kPlateNumberColumn] = std::move(plate);
-    row.texts[kNoteColumn] = note;
+    row.texts[kNoteColumn] = std::move(note);
     result.rows.push_back(std::move(row));
   }
   return result;
+}
+
+std::string SkippedLinesText(const PlateFileImport& file) {
+  std::string text;
+  if (file.emptyLines > 0) text += std::to_string(file.emptyLines) + Gbk("个空行");
+  if (file.skippedLines > 0)
+    text += (text.empty() ? "" : Gbk("、")) + std::to_string(file.skippedLines) + Gbk("行（超过") +
+            std::to_string(kLongestPlateLine) + Gbk("字节，不是号牌）");
+  return text.empty() ? text : Gbk("跳过") + text;
 }
 
 }  // namespace vk

@@ -36,12 +36,20 @@ struct PlateFileImport {
   bool isText = true;          // false: the file is refused and rows is empty
   std::vector<ListRow> rows;   // in file order
   std::size_t skippedLines = 0;  // lines longer than kLongestPlateLine
+  std::size_t emptyLines = 0;    // lines without a plate
 };
 
 // One plate row per line of a plate file (GBK or UTF-8, "\r\n" or "\n" line
-// ends), the line trimmed of spaces, the note "由外部导入". Lines longer than
-// kLongestPlateLine bytes (after trimming, as GBK) are skipped and counted; a
-// file that is not text (LooksLikeText) gives no rows at all.
+// ends), the line trimmed of spaces, the note "由外部导入". A line with tab
+// characters is a row as the plate lists print them ("n<TAB>plate<TAB>note…"):
+// its plate is the second field and its note the third (when there is one).
+// Lines without a plate, and plates longer than kLongestPlateLine bytes (after
+// trimming, as GBK), are skipped and counted; a file that is not text
+// (LooksLikeText) gives no rows at all.
 PlateFileImport ImportedPlateRows(std::string_view fileBytes);
+
+// What an import passed over, for its report (GBK): "跳过N个空行、M行（超过32字节，
+// 不是号牌）", either part alone, or empty when nothing was skipped.
+std::string SkippedLinesText(const PlateFileImport& file);
 
 }  // namespace vk

@@ -1,5 +1,8 @@
 #pragma once
-// The local clock and the user's time-format preference.
+// The local clock, the user's time-format preference, and a steady clock
+// for measuring how long things take.
+
+#include <cstdint>
 
 #include "text/local_time.h"
 
@@ -10,6 +13,9 @@ class ClockPort {
   virtual ~ClockPort() = default;
   virtual LocalTime Now() = 0;
   virtual bool IsTwentyFourHourClock() = 0;
+  // Milliseconds from an arbitrary start; never goes back, whatever the
+  // local time does.
+  virtual std::int64_t SteadyMilliseconds() = 0;
 };
 
 }  // namespace vk

@@ -11,6 +11,7 @@ enum class WindowLabel {
   Remaining,     // 透明标签_剩余
   Available,     // 透明标签_可用
   Announcement,  // 透明标签_公告
+  CheckRate,     // 透明标签_速度: the check's rate and time left
 };
 
 enum class WindowButton {
@@ -72,7 +73,11 @@ class MainWindowPort {
   virtual void SelectLineItem(int index) = 0;
   virtual int LineSelectedIndex() = 0;  // -1 when none
 
+  // Label texts are shown in the order they were set, from whichever threads.
   virtual void SetLabelText(WindowLabel label, const std::string& text) = 0;
+  // The check's progress bar 进度条_查询: done of total rows, shown "done / total";
+  // queued in order with the label texts.
+  virtual void SetCheckProgress(int done, int total) = 0;
   virtual void SetButtonDisabled(WindowButton button, bool disabled) = 0;
   virtual void SetMenuItemDisabled(WindowMenuItem item, bool disabled) = 0;
   // Shows text on the list with a busy bar, so a long command on the list

@@ -45,7 +45,10 @@ TEST_F(CliCheck, PrintsEveryRowInListOrderAndWritesTheExports) {
             "3\t粤B22222\t第一行\\r\\n第二\\t列\t失败\n"
             "4\t粤B33333\tErr.失败\t失败\n"
             "5\t粤BD12345\t由外部导入\t可用\n");
-  EXPECT_NE(run.err.find("查询结束！"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("开始查询：5个号牌，线路1，查询服务 127.0.0.1:"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("已查询 0 / 5  速度：计算中"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("查询结束：可用2，占用1，逾期0，失败2，用时"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("已停止"), std::string::npos) << run.err;
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(available, bytes));
   EXPECT_EQ(bytes, Gbk("粤B12345\r\n粤BD12345\r\n"));
@@ -80,6 +83,58 @@ TEST_F(CliCheck, AWrongTokenIsTheServicesAnswerAndFails) {
   EXPECT_EQ(run.status, kExitFailed);
   EXPECT_EQ(run.out, "1\t粤B12345\tToken错误\t失败\n");
   EXPECT_EQ(run.err.find("wrong"), std::string::npos);  // the token is never echoed
+}
+
+// On a service that keeps answering the same wrong text the run stops after
+// five answers (two may be in flight then), prints every row and fails;
+// --keep-going asks every plate all the same.
+TEST_F(CliCheck, TheSameWrongAnswerFiveTimesStopsTheRunUnlessToldToKeepGoing) {
+  test::ServiceProcess service({"--query-token", "tok"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  std::string plates;
+  for (int i = 0; i < 9; ++i) plates += "粤B1234" + std::to_string(i) + "\n";
+  const std::vector<std::string> args = {"check", "--service", service.BaseUrl() + "/query", "--account", "demo"};
+  auto count = [](const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+
+  ::setenv("VELKARIN_QUERY_TOKEN", "wrong", 1);
+  const CliRun stopped = RunCli(args, plates);
+  EXPECT_EQ(stopped.status, kExitFailed);
+  EXPECT_EQ(count(stopped.out, "\n"), 9) << stopped.out;
+  const int answered = count(stopped.out, "\tToken错误\t失败\n");
+  EXPECT_TRUE(answered == 5 || answered == 6) << stopped.out;
+  EXPECT_EQ(count(stopped.out, "\t由外部导入\t失败\n"), 9 - answered) << stopped.out;
+  EXPECT_NE(stopped.err.find("查询暂停：连续5个号牌的回答都是“Token错误”"), std::string::npos) << stopped.err;
+  EXPECT_NE(stopped.err.find("已停止：已查询" + std::to_string(answered) + "个，剩余" + std::to_string(9 - answered) + "个"),
+            std::string::npos)
+      << stopped.err;
+  EXPECT_NE(stopped.err.find("查询结束：可用0，占用0，逾期0，失败" + std::to_string(answered) + "，用时"), std::string::npos)
+      << stopped.err;
+  EXPECT_NE(stopped.err.find("--keep-going"), std::string::npos) << stopped.err;
+
+  ::setenv("VELKARIN_QUERY_TOKEN", "wrong", 1);
+  std::vector<std::string> keepGoing = args;
+  keepGoing.push_back("--keep-going");
+  const CliRun all = RunCli(keepGoing, plates);
+  EXPECT_EQ(all.status, kExitFailed);
+  EXPECT_EQ(count(all.out, "\tToken错误\t失败\n"), 9) << all.out;
+  EXPECT_EQ(all.err.find("查询暂停"), std::string::npos) << all.err;
+  EXPECT_NE(all.err.find("查询结束：可用0，占用0，逾期0，失败9，用时"), std::string::npos) << all.err;
+}
+
+// What "velkarin-cli filter" prints goes straight in: the plate from the
+// second field, the note from the third; empty lines are skipped and counted.
+TEST_F(CliCheck, ReadsTheRowsFilterPrints) {
+  test::ServiceProcess service({"--query-token", "tok", "--query-answer", "粤B267V9=已占用"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  const CliRun run = RunCli({"check", "--service", service.BaseUrl() + "/query", "--account", "demo"},
+                            "1\t粤B267V8\t2026-11-21\n\n2\t粤B267V9\t2026-11-21\n");
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.out, "1\t粤B267V8\t2026-11-21\t可用\n2\t粤B267V9\t2026-11-21\t占用\n");
+  EXPECT_NE(run.err.find("跳过1个空行"), std::string::npos) << run.err;
 }
 
 // Nothing is asked for a file that is not text; lines that cannot be plates

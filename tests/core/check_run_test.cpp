@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 
 #include "app/commands/check_command.h"
+#include "check/check_lock.h"
 #include "app/reference_lists.h"
 #include "check/check_run.h"
 #include "check/query_service_address.h"
@@ -264,12 +266,249 @@ TEST(CheckRun, ARowWhoseThreadCannotStartIsStillAskedAndCounted) {
   EXPECT_EQ(run->ActiveWorkers(), 0);
 }
 
+// Every row asked on the driver's own thread, one after the other, so a test
+// knows exactly how many answers came before the driver looked again.
+void AskOneAtATime(CheckRunEnvironment& env) {
+  env.startThread = [](std::function<void()>) { return false; };
+}
+
+TEST(CheckRun, AServiceAnsweringEveryPlateTheSameWrongWayPausesTheRunAndAsks) {
+  struct Case {
+    const char* what;
+    bool goOn;
+    std::size_t asked;
+    int questions;
+  };
+  const Case cases[] = {
+      {"stop: nothing is asked after the fifth answer", false, 5, 1},
+      {"go on: the whole list, asked again every five answers", true, 17, 3},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.AddPlates(17);
+    auto service = std::make_shared<FakeQueryService>();
+    service->fallback = Gbk("Token错误");
+    CheckRunEnvironment env;
+    env.plates = f.plates;
+    env.query = [service](const std::string& form) { return service->Answer(form); };
+    AskOneAtATime(env);
+    auto questions = std::make_shared<std::vector<std::string>>();
+    auto log = std::make_shared<std::vector<std::string>>();
+    env.confirmContinue = [questions, goOn = c.goOn](const std::string& answer) {
+      questions->push_back(answer);
+      return goOn;
+    };
+    env.log = [log](const std::string& line) { log->push_back(line); };
+    auto run = f.state->BeginRun(std::move(env));
+    run->Drive();
+    EXPECT_EQ(service->Asked().size(), c.asked) << c.what;
+    EXPECT_EQ(questions->size(), std::size_t(c.questions)) << c.what;
+    for (const std::string& answer : *questions) EXPECT_EQ(answer, Gbk("Token错误")) << c.what;
+    ASSERT_FALSE(log->empty()) << c.what;
+    EXPECT_EQ(log->front(), CheckPauseLine(Gbk("Token错误"))) << c.what;
+    EXPECT_EQ(std::count(log->begin(), log->end(), CheckResumeLine()), c.goOn ? c.questions : 0) << c.what;
+    const CheckTally tally = run->Tally();
+    EXPECT_EQ(tally.stopped, !c.goOn) << c.what;
+    EXPECT_EQ(tally.failed, int(c.asked)) << c.what;
+    EXPECT_EQ(tally.remaining, 17 - int(c.asked)) << c.what;
+  }
+}
+
+TEST(CheckRun, AnAnswerThatIsNotTheSameEveryTimeNeverPauses) {
+  Fixture f;
+  const std::vector<RowId> ids = f.AddPlates(12);
+  auto service = std::make_shared<FakeQueryService>();
+  service->fallback = Gbk("Token错误");
+  service->answers = {{f.Plate(ids[4]), "ok"}, {f.Plate(ids[9]), Gbk("已占用")}};
+  CheckRunEnvironment env;
+  env.plates = f.plates;
+  env.query = [service](const std::string& form) { return service->Answer(form); };
+  AskOneAtATime(env);
+  int questions = 0;
+  env.confirmContinue = [&questions](const std::string&) { return ++questions, false; };
+  auto run = f.state->BeginRun(std::move(env));
+  run->Drive();
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(service->Asked().size(), 12u);
+  const CheckTally tally = run->Tally();
+  EXPECT_EQ(tally.available, 1);
+  EXPECT_EQ(tally.taken, 1);
+  EXPECT_EQ(tally.failed, 10);
+  EXPECT_FALSE(tally.stopped);
+}
+
+// Records whether the check lock could be had while the list was being
+// changed. Asked from another thread: the one changing the list may hold it.
+class CheckLockProbe : public ListObserver {
+ public:
+  void ListChanged(const ListChange&) override {
+    const bool free = std::async(std::launch::async, [] {
+                        if (!CheckLock().try_lock()) return false;
+                        CheckLock().unlock();
+                        return true;
+                      }).get();
+    if (!free) ++heldWhileWriting;
+    ++changes;
+  }
+  int heldWhileWriting = 0, changes = 0;
+};
+
+// The list's lock is taken after the check lock nowhere: a list observer (the
+// window's view) may ask the run for its counts without a deadlock.
+TEST(CheckRun, TheCheckLockIsNotHeldWhileTheListIsWritten) {
+  Fixture f;
+  const std::vector<RowId> ids = f.AddPlates(5);
+  auto service = std::make_shared<FakeQueryService>();
+  service->answers = {{f.Plate(ids[1]), Gbk("已占用")}, {f.Plate(ids[2]), ""}, {f.Plate(ids[3]), "busy"}};
+  f.overdue->push_back(f.Plate(ids[4]));
+  CheckLockProbe probe;
+  f.plates->AddObserver(&probe);
+  CheckRunEnvironment env;
+  env.plates = f.plates;
+  env.query = [service](const std::string& form) { return service->Answer(form); };
+  env.isOverdue = [list = f.overdue](const std::string& plate) {
+    return std::find(list->begin(), list->end(), plate) != list->end();
+  };
+  AskOneAtATime(env);
+  auto run = f.state->BeginRun(std::move(env));
+  run->Drive();
+  f.plates->RemoveObserver(&probe);
+  EXPECT_GE(probe.changes, 10) << "grey and a result for each row";
+  EXPECT_EQ(probe.heldWhileWriting, 0);
+}
+
+// Deletes each row a moment after it turns grey, on another thread, as a user
+// clicking "删除" on the row that just started would.
+class DeleteWhenGrey : public ListObserver {
+ public:
+  explicit DeleteWhenGrey(std::shared_ptr<ListModel> plates) : plates_(std::move(plates)) {
+    deleter_ = std::thread([this] { Run(); });
+  }
+  ~DeleteWhenGrey() override {
+    {
+      std::lock_guard l(m_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    deleter_.join();
+  }
+  // Under the list's lock: only note the row.
+  void ListChanged(const ListChange& change) override {
+    if (change.kind != ListChange::Kind::Changed || change.count != 1) return;
+    {
+      std::lock_guard l(m_);
+      positions_.push_back(change.first);
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock l(m_);
+    for (;;) {
+      cv_.wait(l, [this] { return done_ || !positions_.empty(); });
+      if (positions_.empty()) return;
+      const std::size_t position = positions_.front();
+      positions_.erase(positions_.begin());
+      l.unlock();
+      const RowId id = plates_->IdAt(position);
+      plates_->RewriteRows([id](ListRow& row) { return row.id != id; });
+      l.lock();
+    }
+  }
+  std::shared_ptr<ListModel> plates_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<std::size_t> positions_;
+  bool done_ = false;
+  std::thread deleter_;
+};
+
+TEST(CheckRun, ARowDeletedRightAfterItTurnsGreyIsNeverAskedWithoutItsPlate) {
+  Fixture f;
+  f.AddPlates(300);
+  auto service = std::make_shared<FakeQueryService>();
+  auto run = f.Begin(service);
+  {
+    DeleteWhenGrey deleter(f.plates);
+    f.plates->AddObserver(&deleter);
+    run->Drive();
+    ASSERT_TRUE(run->WaitUntilIdle(kBound));
+    f.plates->RemoveObserver(&deleter);
+  }
+  for (const std::string& plate : service->Asked()) EXPECT_FALSE(plate.empty());
+}
+
+struct ProgressRecord {
+  std::mutex m;
+  std::condition_variable changed;
+  std::vector<CheckProgress> shown;
+  bool WaitFor(std::size_t count) {
+    std::unique_lock l(m);
+    return changed.wait_for(l, kBound, [&] { return shown.size() >= count; });
+  }
+};
+
+TEST(CheckRun, ProgressShowsAtTheStartAtMostTwiceASecondAndAtTheEnd) {
+  Fixture f;
+  f.AddPlates(4);
+  auto service = std::make_shared<FakeQueryService>();
+  service->Hold();
+  auto clockMs = std::make_shared<std::atomic<std::int64_t>>(5'000);
+  auto record = std::make_shared<ProgressRecord>();
+  CheckRunEnvironment env;
+  env.plates = f.plates;
+  env.query = [service](const std::string& form) { return service->Answer(form); };
+  env.clockMs = [clockMs] { return clockMs->load(); };
+  env.showProgress = [record](const CheckProgress& p) {
+    {
+      std::lock_guard l(record->m);
+      record->shown.push_back(p);
+    }
+    record->changed.notify_all();
+  };
+  auto run = f.state->BeginRun(std::move(env));
+  auto driven = DriveAsync(run);
+  ASSERT_TRUE(service->WaitForInFlight(2));
+  service->Pass(1);
+  ASSERT_TRUE(service->WaitForAsked(3));
+  {
+    std::lock_guard l(record->m);
+    ASSERT_EQ(record->shown.size(), 1u) << "the clock stands still: nothing more is due";
+    EXPECT_EQ(record->shown[0].done, 0);
+    EXPECT_EQ(record->shown[0].total, 4);
+  }
+  *clockMs += 60'000;  // a minute on: one row done
+  ASSERT_TRUE(record->WaitFor(2));
+  {
+    std::lock_guard l(record->m);
+    EXPECT_EQ(record->shown[1].done, 1);
+    EXPECT_NEAR(record->shown[1].platesPerMinute, 1.0, 0.01);
+    EXPECT_EQ(record->shown[1].secondsLeft, 180);
+  }
+  service->Open();
+  ASSERT_EQ(driven.wait_for(kBound), std::future_status::ready);
+  std::lock_guard l(record->m);
+  ASSERT_EQ(record->shown.size(), 3u);
+  EXPECT_EQ(record->shown[2].done, 4);
+  EXPECT_EQ(record->shown[2].secondsLeft, 0);
+}
+
 // The window's command: buttons, labels, the closing notice, overdue plates from the overdue list.
+// A query service nobody answers at: every request fails at once.
+void SetUnreachableService(App& app, const std::string& url = "http://127.0.0.1:9/query") {
+  app.UpdateSettings([&url](Settings& s) {
+    s.queryServiceUrl = url;
+    s.queryAccountName = "demo";
+  });
+  app.SetQueryAccessToken("tok");
+}
+
 TEST(CheckCommand, ARunGivesTheButtonsBackAndEndsWithItsNotice) {
   test::FakeApp fake;
   App& app = *fake.app;
   for (const char* plate : {"粤B12345", "粤B54321"}) app.Plates().Append(PlateRow(Gbk(plate)));
-  // No query service configured: every request fails at once.
+  SetUnreachableService(app);
   app.Overdue().Append({Gbk("粤B54321")});
 
   StartCheckRun(fake.app);
@@ -287,10 +526,56 @@ TEST(CheckCommand, ARunGivesTheButtonsBackAndEndsWithItsNotice) {
   EXPECT_EQ(test::ColumnTexts(app.Plates(), kNoteColumn), (std::vector<std::string>{Gbk("Err.失败"), ""}));
   EXPECT_EQ(PlateBack(app.Plates(), app.Plates().IdAt(1)), kBlue);
   EXPECT_EQ(fake.log->LogText().find(Gbk("号牌列表是空的")), std::string::npos);
+  const std::string log = fake.log->LogText();
+  EXPECT_NE(log.find(Gbk("开始查询：2个号牌，线路0，查询服务 127.0.0.1:9")), std::string::npos) << GbkToUtf8(log);
+  EXPECT_NE(log.find(Gbk("查询结束：可用0，占用0，逾期1，失败1，用时0秒")), std::string::npos) << GbkToUtf8(log);
+  EXPECT_EQ(log.find(Gbk("已停止")), std::string::npos) << GbkToUtf8(log);
+  std::lock_guard l(fake.window->m);
+  ASSERT_FALSE(fake.window->progressShown.empty());
+  EXPECT_EQ(fake.window->progressShown.front(), std::make_pair(0, 2));
+  EXPECT_EQ(fake.window->progressShown.back(), std::make_pair(2, 2));
+  EXPECT_EQ(fake.window->labels[WindowLabel::CheckRate], Gbk("速度：计算中　剩余时间：0秒"));
+}
+
+TEST(CheckCommand, WithoutAddressAccountOrTokenNothingStartsAndOneMessageOffersTheSettings) {
+  struct Case {
+    const char* what;
+    std::string url, account, token;
+    const char* missing;
+    int answer;
+  };
+  const Case cases[] = {
+      {"nothing set, the user opens 设置", "", "", "", "查询服务地址、查询账号、访问令牌", kAnswerYes},
+      {"no token, the user declines", "http://127.0.0.1:9/query", "demo", "", "还没有设置访问令牌。", kAnswerNo},
+      {"no account", "http://127.0.0.1:9/query", "", "tok", "还没有设置查询账号。", kAnswerNo},
+  };
+  for (const Case& c : cases) {
+    test::FakeApp fake;
+    fake.app->Plates().Append(PlateRow(Gbk("粤B12345")));
+    fake.app->UpdateSettings([&c](Settings& s) {
+      s.queryServiceUrl = c.url;
+      s.queryAccountName = c.account;
+    });
+    fake.app->SetQueryAccessToken(c.token);
+    fake.messages->answer = c.answer;
+    int opened = 0;
+    EXPECT_FALSE(StartCheckRun(fake.app, [&opened] { ++opened; })) << c.what;
+    ASSERT_EQ(fake.messages->shown.size(), 1u) << c.what;
+    const test::ShownMessage& shown = fake.messages->shown[0];
+    EXPECT_NE(shown.text.find(Gbk(c.missing)), std::string::npos) << c.what << ": " << GbkToUtf8(shown.text);
+    EXPECT_NE(shown.text.find(Gbk("现在打开“设置”吗？")), std::string::npos) << c.what;
+    EXPECT_EQ(shown.buttons, kButtonsYesNo) << c.what;
+    EXPECT_EQ(shown.title, Gbk("温馨提示：")) << c.what;
+    EXPECT_EQ(opened, c.answer == kAnswerYes ? 1 : 0) << c.what;
+    EXPECT_EQ(fake.app->CheckRuns().NewestRun(), nullptr) << c.what;
+    EXPECT_TRUE(fake.window->buttonChanges.empty()) << c.what;
+    EXPECT_EQ(fake.log->LogText().find(Gbk("开始查询")), std::string::npos) << c.what;
+  }
 }
 
 TEST(CheckCommand, AnEmptyListIsToldInTheLogAndTheRunStillEndsWithItsNotice) {
   test::FakeApp fake;
+  SetUnreachableService(*fake.app);
   StartCheckRun(fake.app);
   ASSERT_TRUE(fake.messages->WaitForMessages(1));
   EXPECT_EQ(fake.messages->shown[0].text, Gbk("查询结束！"));
@@ -301,7 +586,7 @@ TEST(CheckCommand, AnEmptyListIsToldInTheLogAndTheRunStillEndsWithItsNotice) {
 // program, whether the loader or "开始查询" says it first.
 TEST(CheckCommand, APlainHttpServiceOnAnotherMachineIsWarnedAboutOncePerRun) {
   test::FakeApp fake;
-  fake.app->UpdateSettings([](Settings& s) { s.queryServiceUrl = "http://192.0.2.7:8088/query"; });
+  SetUnreachableService(*fake.app, "http://192.0.2.7:8088/query");
   LoadReferenceLists(fake.app);
   for (std::size_t press = 1; press <= 2; ++press) {
     StartCheckRun(fake.app);  // an empty list: nothing is sent

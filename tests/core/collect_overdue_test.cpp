@@ -200,7 +200,8 @@ TEST(CollectClicks, WithoutAReachablePageOrPortalTheClicksOnlySayWhyInTheLog) {
   OnCollectSegmentsClicked(noPortal.fake.app);
   OnCollectOverdueClicked(noPortal.fake.app);
   EXPECT_TRUE(noPortal.fake.messages->shown.empty());
-  EXPECT_TRUE(noPortal.fake.window->buttonsDisabled.empty());
+  EXPECT_FALSE(noPortal.fake.window->buttonsDisabled[WindowButton::CollectSegments]);
+  EXPECT_FALSE(noPortal.fake.window->buttonsDisabled[WindowButton::CollectOverdue]);
   EXPECT_NE(noPortal.fake.log->text.find(Gbk("采集逾期：所选地区没有门户地址")), std::string::npos);
 }
 
@@ -214,7 +215,30 @@ TEST(CollectClicks, TodaysFileIsLoadedWithoutARequest) {
   EXPECT_EQ(f.fake.messages->shown[0].title, Gbk("温馨提示:"));
   EXPECT_EQ(f.fake.messages->shown[0].icon, 64);
   EXPECT_EQ(f.fake.app->Overdue().Entries(), (std::vector<std::string>{"B12345", "C67890"}));
-  EXPECT_TRUE(f.fake.window->buttonsDisabled.empty()) << "no worker, the button stays enabled";
+  EXPECT_FALSE(f.fake.window->buttonsDisabled[WindowButton::CollectOverdue]) << "no worker, the button is enabled";
+}
+
+// Reading the page runs the window's pending events, where a second click of
+// a double click would be taken: the button is disabled before that, so the
+// second click reaches no handler and one collection runs.
+TEST(CollectClicks, ADoubleClickOnCollectOverdueWhileThePageIsReadStartsOneCollection) {
+  CollectFixture f(FormPage("1", "2019-05-01"));
+  int clicksTaken = 0;
+  f.browser.tree.onPendingMessages = [&] {
+    if (clicksTaken > 0) return;
+    ++clicksTaken;
+    // What the window does with the second click: a disabled button takes none.
+    if (!f.fake.window->buttonsDisabled[WindowButton::CollectOverdue]) OnCollectOverdueClicked(f.fake.app);
+  };
+  OnCollectOverdueClicked(f.fake.app);
+  ASSERT_TRUE(f.fake.log->WaitForEnding(Gbk("逾期获取失败！请确认是否设置正确!") + "\r\n"));
+  ASSERT_TRUE(f.fake.window->WaitForButton(WindowButton::CollectOverdue, false));
+  EXPECT_GE(f.browser.tree.pendingRuns, 1) << "the page read ran the window's events";
+  const std::string log = f.fake.log->LogText();
+  const std::string started = Gbk("正获取逾期数据....");
+  EXPECT_EQ(log.find(started, log.find(started) + 1), std::string::npos) << GbkToUtf8(log);
+  std::lock_guard l(f.fake.window->m);
+  EXPECT_EQ(f.fake.window->buttonChanges[WindowButton::CollectOverdue], (std::vector<bool>{true, false}));
 }
 
 TEST(CollectClicks, OverdueWithoutOfficeOrKindAndWithoutAFileIsReportedAfterEmptyingTheList) {

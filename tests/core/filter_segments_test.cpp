@@ -79,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"ExclusionWinsOverInclusion", "5", "9", [](auto& d) { return Holds(d, "5") && !Holds(d, "9"); }},
         PatternCase{"AFinalCommaAddsNoPattern", "8,", "4,", [](auto& d) { return Holds(d, "8") && !Holds(d, "4"); }},
         PatternCase{"ALetterNeverMatches", "A8", "", [](auto&) { return false; }},
-        PatternCase{"PatternsAreNotTrimmed", "9, 8", "", [](auto& d) { return Holds(d, "9"); }}),
+        PatternCase{"PatternsAreNotTrimmed", "9, 8", "", [](auto& d) { return Holds(d, "9"); }},
+        // A Chinese keyboard's comma "，" (A3 AC in GBK) separates like ",".
+        PatternCase{"AFullWidthCommaSeparatesToo", "8\xA3\xAC" "69", "4\xA3\xAC" "37",
+                    [](auto& d) { return !Holds(d, "4") && !Holds(d, "37") && (Holds(d, "8") || Holds(d, "69")); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TemplateCase {
@@ -243,6 +246,20 @@ TEST(FilterCommand, NoTickedSegmentStillEndsWithTheNotice) {
   EXPECT_EQ(fake.window->currentPage, 2);
   EXPECT_NE(fake.log->LogText().find(Gbk("筛选号牌：没有勾选的投放号段，未生成号牌")), std::string::npos)
       << GbkToUtf8(fake.log->LogText());
+}
+
+TEST(FilterCommand, APatternWithoutADigitIsWarnedAboutInTheLog) {
+  test::FakeApp fake;
+  fake.window->edits[WindowEdit::IncludePatterns] = Gbk("AABB，88");
+  fake.window->edits[WindowEdit::ExcludePatterns] = "4,x";
+  fake.app->Segments().Append(SegmentRow("D123A0 ~", "d", true));
+  OnFilterPlatesClicked(fake.app);
+  ASSERT_TRUE(fake.messages->WaitForMessages(1));
+  const std::string log = fake.log->LogText();
+  EXPECT_NE(log.find(Gbk("筛选号牌：警告：规则“AABB”不含数字，不会匹配任何号牌")), std::string::npos) << GbkToUtf8(log);
+  EXPECT_NE(log.find(Gbk("筛选号牌：警告：规则“x”不含数字，不会匹配任何号牌")), std::string::npos) << GbkToUtf8(log);
+  EXPECT_EQ(log.find(Gbk("规则“88”")), std::string::npos) << GbkToUtf8(log);
+  EXPECT_EQ(log.find(Gbk("规则“4”")), std::string::npos) << GbkToUtf8(log);
 }
 
 TEST(FilterCommand, DoesNotStartWhileACollectionHoldsTheSegmentList) {

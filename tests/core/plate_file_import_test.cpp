@@ -29,6 +29,7 @@ TEST_P(ImportedLines, BecomePlateRowsNotedAsImported) {
   const PlateFileImport file = ImportedPlateRows(GetParam().bytes);
   ASSERT_TRUE(file.isText);
   EXPECT_EQ(file.skippedLines, 0u);
+  EXPECT_EQ(SkippedLinesText(file), file.emptyLines > 0 ? Gbk("跳过") + std::to_string(file.emptyLines) + Gbk("个空行") : "");
   const std::vector<ListRow>& rows = file.rows;
   std::vector<std::string> plates;
   for (const ListRow& row : rows) {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     PlateFile, ImportedLines,
     testing::Values(
         ImportCase{"GbkWithCrLf", Gbk("粤B1\r\n京A2\r\n"), {"粤B1", "京A2"}},
-        ImportCase{"BlankLineInTheMiddleStays", "A\r\n\r\nB\r\n", {"A", "", "B"}},
+        ImportCase{"BlankLinesAreSkipped", "A\r\n\r\n  \r\nB\r\n\r\n", {"A", "B"}},
         ImportCase{"NoLineEndAfterTheLast", "A\r\nB", {"A", "B"}},
         ImportCase{"BareLineFeeds", "A\nB\n", {"A", "B"}},
         ImportCase{"MixedLineEnds", "A\r\nB\nC", {"A", "B", "C"}},
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         // D4 A5 ("豫" in GBK) is also a valid two-byte UTF-8 sequence; the file is still GBK.
         ImportCase{"GbkThatPassesAsUtf8StaysGbk", Gbk("豫A12345\r\n"), {"豫A12345"}},
         ImportCase{"SpacesAroundGoSpacesInsideStay", Gbk(" 粤B 1　\r\n　A2 \r\n"), {"粤B 1", "A2"}},
-        ImportCase{"TabsAreNotSpaces", "\tA1\r\n", {"\tA1"}},
+        ImportCase{"ALineWithATabGivesItsSecondField", "\tA1\r\n1\t B2 \r\n", {"A1", "B2"}},
         // 0x81 would begin a GBK character; the line still ends at the "\n" after it.
         ImportCase{"StrayLeadByteBeforeTheLineEnd", "A1\x81\r\nB2\x81\nC3\n", {"A1\uFFFD", "B2\uFFFD", "C3"}},
         ImportCase{"EmptyFile", "", {}}),
@@ -98,6 +99,22 @@ TEST(PlateFile, LinesLongerThanAPlateCanBeAreSkippedAndCounted) {
   std::vector<std::string> plates;
   for (const ListRow& row : read.rows) plates.push_back(row.texts[kPlateNumberColumn]);
   EXPECT_EQ(plates, (std::vector<std::string>{longest, Gbk("粤B1")})) << "spaces around do not count";
+}
+
+// What "velkarin-cli filter" prints: "n<TAB>plate<TAB>date"; a check's rows
+// add a result after the note.
+TEST(PlateFile, ALineWithTabsIsARowAsTheListsPrintThem) {
+  const PlateFileImport read =
+      ImportedPlateRows("1\t粤B267V8\t2026-11-21\n2\t粤B267V9\t由外部导入\t可用\n3\t\tno plate\n\t\t\n4\t粤B1\n");
+  ASSERT_TRUE(read.isText);
+  ASSERT_EQ(read.rows.size(), 3u);
+  const std::pair<const char*, const char*> expected[] = {
+      {"粤B267V8", "2026-11-21"}, {"粤B267V9", "由外部导入"}, {"粤B1", "由外部导入"}};
+  for (std::size_t i = 0; i < read.rows.size(); ++i) {
+    EXPECT_EQ(read.rows[i].texts[kPlateNumberColumn], Gbk(expected[i].first)) << i;
+    EXPECT_EQ(read.rows[i].texts[kNoteColumn], Gbk(expected[i].second)) << i;
+  }
+  EXPECT_EQ(read.emptyLines, 2u) << "no plate in the second field";
 }
 
 TEST(PlateFile, AFileThatIsNotTextGivesNoRows) {
@@ -145,6 +162,12 @@ TEST_F(PlateImport, SkippedLinesAreCountedInTheLog) {
   EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), (std::vector<std::string>{"A1", "A2"}));
   EXPECT_NE(fake_.log->text.find(Gbk("导入完成：新增2个号牌，跳过2行（超过32字节，不是号牌）")), std::string::npos)
       << GbkToUtf8(fake_.log->text);
+  fake_.files->files["blank.txt"] = "\r\nA3\r\n \r\n" + std::string(40, 'D') + "\r\n";
+  ImportPlates(*fake_.app, "blank.txt");
+  EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), (std::vector<std::string>{"A1", "A2", "A3"}));
+  EXPECT_NE(fake_.log->text.find(Gbk("导入完成：新增1个号牌，跳过2个空行、1行（超过32字节，不是号牌）")),
+            std::string::npos)
+      << GbkToUtf8(fake_.log->text);
 }
 
 TEST_F(PlateImport, AFileThatIsNotTextIsRefusedAndAddsNothing) {
@@ -173,7 +196,10 @@ TEST_F(PlateImport, WhatAnExportWroteImportsAsTheSamePlates) {
   ASSERT_TRUE(WritePlateFile(*fake_.app, PlateFileText(plates_, PlateSelection::Checked), "round.txt"));
   plates_.RemoveAllRows();
   ImportPlates(*fake_.app, "round.txt");
-  EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), plates);
+  // The empty row wrote an empty line, which an import skips: no blank row
+  // goes to the query service.
+  EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn),
+            (std::vector<std::string>{Gbk("粤B12345"), Gbk("京A0000学"), Gbk("豫C88888")}));
 }
 
 }  // namespace

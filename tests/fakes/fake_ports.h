@@ -2,6 +2,7 @@
 // In-memory stand-ins for the ports, for core tests: they record what the
 // logic did and answer what a test sets up. Thread-safe like the real ones.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -41,6 +42,11 @@ class FakeWindow : public MainWindowPort {
   void SelectLineItem(int index) override { Lock l(m); lineIndex = index; }
   int LineSelectedIndex() override { Lock l(m); return lineIndex; }
   void SetLabelText(WindowLabel label, const std::string& text) override { Lock l(m); labels[label] = text; }
+  void SetCheckProgress(int done, int total) override {
+    Lock l(m);
+    progress = {done, total};
+    progressShown.push_back(progress);
+  }
   void SetButtonDisabled(WindowButton button, bool disabled) override {
     {
       Lock l(m);
@@ -89,6 +95,8 @@ class FakeWindow : public MainWindowPort {
   std::vector<std::string> browserUrls;  // every NavigateBrowser, in order
   int regionIndex = -1, lineIndex = -1, currentPage = 0;
   std::map<WindowLabel, std::string> labels;
+  std::pair<int, int> progress{0, 0};               // done, total of the check's progress bar
+  std::vector<std::pair<int, int>> progressShown;   // every one, in order
   std::map<WindowButton, bool> buttonsDisabled;
   // Every state each button was set to, in order (true: disabled); a button
   // never touched has no entry, where buttonsDisabled[button] would read false.
@@ -163,8 +171,10 @@ class FakeClock : public ClockPort {
  public:
   LocalTime Now() override { return now; }
   bool IsTwentyFourHourClock() override { return twentyFour; }
+  std::int64_t SteadyMilliseconds() override { return steadyMs.load(); }
   LocalTime now{2019, 5, 23, 14, 3, 27};
   bool twentyFour = true;
+  std::atomic<std::int64_t> steadyMs{0};  // moved on by the test
 };
 
 class FakeSystem : public SystemPort {

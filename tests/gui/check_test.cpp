@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QProgressBar>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +44,27 @@ class CheckTest : public QObject {
   QPointer<MainWindow> window_;
   App* app_ = nullptr;
 
+  // Plates the stand-in answers "ok" for (none is listed), n of them.
+  void AddPlates(int count) {
+    std::vector<ListRow> rows(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      char digits[8];
+      std::snprintf(digits, sizeof digits, "%05d", i % 100000);
+      rows[i].texts[kPlateNumberColumn] = Gbk("粤B") + digits;
+    }
+    app_->Plates().AppendRows(std::move(rows));
+  }
+
+  void UseService(const vk::test::ServiceProcess& service, const std::string& token) {
+    app_->UpdateSettings([&](Settings& s) {
+      s.queryServiceUrl = service.BaseUrl() + "/query";
+      s.queryAccountName = "demo";
+    });
+    app_->SetQueryAccessToken(token);
+  }
+
+  std::string LogText() { return GbkToUtf8(app_->LogBox().LogText()); }
+
  private slots:
   void init() {
     testWindow_ = std::make_unique<vk::test::TestWindow>();
@@ -75,10 +98,12 @@ class CheckTest : public QObject {
     QVERIFY(!stop->isEnabled());
 
     QString notice, title;
-    bool startEnabledAtNotice = false;
+    bool startEnabledAtNotice = false, titleFits = false;
     vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
       notice = box->text();
       title = box->windowTitle();
+      // The window frame shows the title only when the box is wider than it.
+      titleFits = box->width() >= QFontMetrics(box->font()).horizontalAdvance(title) + 100;
       startEnabledAtNotice = start->isEnabled() && !stop->isEnabled();
       vk::test::SaveScreenshot(window_, QStringLiteral("check_run_finished"));
       box->accept();
@@ -88,6 +113,7 @@ class CheckTest : public QObject {
 
     QCOMPARE(notice, QString::fromUtf8("查询结束！"));
     QCOMPARE(title, QString::fromUtf8("温馨提示："));
+    QVERIFY(titleFits);
     QVERIFY(startEnabledAtNotice);
     QCOMPARE(window_->RemainingLabel()->text(), QStringLiteral("0"));
     QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("2"));
@@ -95,6 +121,115 @@ class CheckTest : public QObject {
     QCOMPARE(PlateBack(plates, 1), QColor(255, 0, 0));
     QCOMPARE(PlateBack(plates, 2), QColor(0, 0, 255));
     QCOMPARE(PlateBack(plates, 3), QColor(0, 255, 0));
+  }
+
+  // A wrong token: the stand-in answers "Token错误" for every plate. After
+  // five such answers the run hands out no more rows, the log names the
+  // answer, and the user is asked 继续 / 停止 in a box wide enough for its
+  // title; 停止 ends the run with its stop and end lines.
+  void aWrongTokenPausesTheRunAndAsksWhetherToGoOn() {
+    vk::test::ServiceProcess service({"--query-token", "tok", "--latency-ms", "20"});
+    QVERIFY2(service.Started(), service.Output().c_str());
+    UseService(service, "wrong");
+    AddPlates(40);
+    QTRY_COMPARE(window_->PlateList()->model()->rowCount(), 40);
+    QPushButton* start = window_->Button("超级按钮_开始查询");
+    QTRY_VERIFY(start->isEnabled());
+
+    QString question, title, continueCaption, stopCaption, logAtQuestion;
+    int boxWidth = 0, titleWidth = 0;
+    // The closing notice can come while the wait for the question still
+    // runs; it is to be answered all the same, so its answer waits from now.
+    vk::test::Notice end;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
+      question = box->text();
+      title = box->windowTitle();
+      if (!question.contains(QString::fromUtf8("继续查询"))) {  // not the question: closed, so the test can say so
+        box->done(0);
+        return;
+      }
+      if (auto* b = Named<QPushButton>(box, "continueButton")) continueCaption = b->text();
+      if (auto* b = Named<QPushButton>(box, "stopButton")) stopCaption = b->text();
+      logAtQuestion = QString::fromStdString(LogText());
+      boxWidth = box->width();
+      titleWidth = QFontMetrics(box->font()).horizontalAdvance(title);
+      vk::test::SaveScreenshot(box, QStringLiteral("check_paused_question"));
+      vk::test::ExpectNotice(end);
+      vk::test::Press(box, QString::fromUtf8("停止"));
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(end.seen, 30000);
+    QVERIFY2(question.contains(QString::fromUtf8("“Token错误”")), qPrintable(question + "\n" + LogText().c_str()));
+
+    QVERIFY2(question.contains(QString::fromUtf8("继续查询，还是停止？")), qPrintable(question));
+    QCOMPARE(title, QString::fromUtf8("温馨提示："));
+    QCOMPARE(continueCaption, QString::fromUtf8("继续"));
+    QCOMPARE(stopCaption, QString::fromUtf8("停止"));
+    QVERIFY2(boxWidth >= titleWidth + 100, qPrintable(QStringLiteral("%1 / %2").arg(boxWidth).arg(titleWidth)));
+    QVERIFY2(logAtQuestion.contains(QString::fromUtf8("查询暂停：连续5个号牌的回答都是“Token错误”")),
+             qPrintable(logAtQuestion));
+    QCOMPARE(end.text, QString::fromUtf8("查询结束！"));
+    const std::string log = LogText();
+    QVERIFY2(log.find("开始查询：40个号牌，线路0，查询服务 127.0.0.1:") != std::string::npos, log.c_str());
+    QVERIFY2(log.find("已停止：已查询") != std::string::npos, log.c_str());
+    QVERIFY2(log.find("查询结束：可用0，占用0，逾期0，失败") != std::string::npos, log.c_str());
+    int asked = 0;
+    for (int row = 0; row < 40; ++row)
+      asked += app_->Plates().RowAt(row)->texts[kNoteColumn] == Gbk("Token错误") ? 1 : 0;
+    QVERIFY2(asked == 5 || asked == 6, qPrintable(QString::number(asked)));
+    QTRY_VERIFY(start->isEnabled());
+  }
+
+  // Without an address, account or token "开始查询" starts nothing and offers "设置".
+  void startWithoutSettingsSaysWhatIsMissing() {
+    AddPlates(3);
+    QPushButton* start = window_->Button("超级按钮_开始查询");
+    QTRY_VERIFY(start->isEnabled());
+    QString text;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
+      text = box->text();
+      vk::test::Press(box, QString::fromUtf8("否"));
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 30000);
+    QVERIFY2(text.contains(QString::fromUtf8("查询服务地址、查询账号、访问令牌")), qPrintable(text));
+    QVERIFY(start->isEnabled());
+    QCOMPARE(app_->CheckRuns().NewestRun(), nullptr);
+  }
+
+  // A long check as the user watches it: the bar with done / total, the rate
+  // and the time left, seven-digit counters shown whole.
+  void aLongCheckShowsItsProgressRateAndTimeLeft() {
+    vk::test::ServiceProcess service({"--query-token", "tok", "--latency-ms", "5"});
+    QVERIFY2(service.Started(), service.Output().c_str());
+    UseService(service, "tok");
+    constexpr int kPlates = 1'234'567;
+    AddPlates(kPlates);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->PlateList()->model()->rowCount(), kPlates, 30000);
+    QPushButton* start = window_->Button("超级按钮_开始查询");
+    QTRY_VERIFY(start->isEnabled());
+    QTest::mouseClick(start, Qt::LeftButton);
+    QLabel* rate = window_->RateLabel();
+    QTRY_VERIFY_WITH_TIMEOUT(rate->text().contains(QString::fromUtf8("个/分钟")) &&
+                                 !rate->text().contains(QString::fromUtf8("剩余时间：计算中")),
+                             30000);
+    QProgressBar* bar = window_->CheckProgress();
+    QCOMPARE(bar->maximum(), kPlates);
+    QVERIFY(bar->value() > 0);
+    QVERIFY2(bar->text().endsWith(QStringLiteral(" / 1234567")), qPrintable(bar->text()));
+    QCOMPARE(window_->RemainingLabel()->text().size(), 7);
+    for (QLabel* label : {window_->RemainingLabel(), window_->AvailableLabel(), rate})
+      QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+               qPrintable(label->objectName() + ": " + label->text()));
+    const QString picture = vk::test::SaveScreenshot(window_, QStringLiteral("check_long_run"));
+    qInfo("a long check in progress: %s", qPrintable(picture));
+
+    vk::test::Notice end;
+    vk::test::ExpectNotice(end);
+    QTest::mouseClick(window_->Button("超级按钮_停止查询"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(end.seen, 30000);
+    QVERIFY2(LogText().find("已停止：已查询") != std::string::npos, LogText().c_str());
   }
 
   // The stored token is read off the window's thread: the window stands and

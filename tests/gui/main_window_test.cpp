@@ -109,13 +109,15 @@ class MainWindowTest : public QObject {
         {"超级按钮_开始查询", "分组框7", {10, 24, 140, 50}, "开始查询"},
         {"超级按钮_停止查询", "分组框7", {160, 24, 140, 50}, "停止查询"},
         {"超级按钮_导出号牌", "分组框7", {310, 24, 140, 50}, "导出未选号牌"},
-        {"透明标签5", "分组框7", {40, 84, 108, 28}, "剩余查询数："},
-        {"透明标签_剩余", "分组框7", {154, 84, 52, 28}, "0"},
-        {"透明标签6", "分组框7", {268, 84, 96, 28}, "可用数量："},
-        {"透明标签_可用", "分组框7", {368, 84, 52, 28}, "0"},
+        {"透明标签5", "分组框7", {8, 84, 104, 28}, "剩余查询数："},
+        {"透明标签_剩余", "分组框7", {116, 84, 104, 28}, "0"},
+        {"透明标签6", "分组框7", {228, 84, 88, 28}, "可用数量："},
+        {"透明标签_可用", "分组框7", {320, 84, 104, 28}, "0"},
         {"组合框2", "分组框7", {35, 113, 156, 23}, ""},
         {"透明标签1", "分组框7", {40, 138, 394, 28}, "绿色可用，红色占用，蓝色逾期,灰色查询中"},
-        {"超级列表框3", "分组框7", {10, 172, 440, 336}, ""},
+        {"进度条_查询", "分组框7", {10, 168, 440, 22}, ""},
+        {"透明标签_速度", "分组框7", {10, 192, 440, 22}, ""},
+        {"超级列表框3", "分组框7", {10, 218, 440, 290}, ""},
         {"分组框2", "MainWindow", {478, 80, 356, 556}, "操作日志"},
         {"编辑框_日志", "分组框2", {8, 24, 340, 524}, ""},
         {"分组框1", "MainWindow", {76, 220, 328, 264}, "公告："},
@@ -275,6 +277,31 @@ class MainWindowTest : public QObject {
     std::atomic<int> seen = -2;
     std::jthread reader([&] { seen = port.LineSelectedIndex(); });
     QTRY_COMPARE(seen.load(), 199);
+  }
+
+  // A worker's label text queued a moment before the window's own thread sets
+  // the same label must not land after it (a stopped run's count over the
+  // new run's): every label text and the progress go the same queued way.
+  void labelTextsLandInTheOrderTheyWereSet() {
+    MainWindowPort& port = frontEnd_->GetApp()->Window();
+    std::thread([&port] {
+      port.SetLabelText(WindowLabel::Remaining, "41");
+      port.SetCheckProgress(59, 100);
+    }).join();
+    port.SetLabelText(WindowLabel::Remaining, "1234567");
+    port.SetCheckProgress(0, 1234567);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(window_->RemainingLabel()->text(), QStringLiteral("1234567"));
+    QCOMPARE(window_->CheckProgress()->value(), 0);
+    QCOMPARE(window_->CheckProgress()->maximum(), 1234567);
+    QCOMPARE(window_->CheckProgress()->text(), QStringLiteral("0 / 1234567"));
+    // Seven digits fit the counters whole.
+    vk::test::ShowPage(window_, 2);
+    for (QLabel* counter : {window_->RemainingLabel(), window_->AvailableLabel()}) {
+      counter->setText(QStringLiteral("8888888"));
+      QVERIFY2(counter->fontMetrics().horizontalAdvance(counter->text()) <= counter->contentsRect().width(),
+               qPrintable(counter->objectName()));
+    }
   }
 
   void skinIsAttachedWhileTheWindowIsOpen() {

@@ -144,6 +144,37 @@ TEST(PortalCollection, ASegmentCollectionThePortalBreaksOffKeepsWhatCameAndSaysH
   }
 }
 
+// A portal that ignores "page" would be asked for ever: a page equal to the
+// one before, or rows past totalCount by more than a page, end the collection
+// with a line saying why, before that page's rows are taken.
+TEST(PortalCollection, APortalThatDoesNotPageEndsTheCollectionWithALogLine) {
+  struct Case {
+    const char* what;
+    const char* cycle;
+    std::size_t rows;
+    int requests;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"page 1 for every page", "1", 20, 2, "门户第2页与上一页相同（门户没有按页码翻页），采集到此结束"},
+      {"pages 1 and 2 over and over", "2", 43, 4,
+       "门户已返回46行，超过总数23行一页以上（门户没有按页码翻页），采集到此结束"},
+  };
+  for (const Case& c : cases) {
+    ServiceProcess portal({"--portal-segments", "23", "--portal-page-cycle", c.cycle});
+    ASSERT_TRUE(portal.Started()) << portal.Output();
+    PortalQuery query{portal.BaseUrl() + kSegmentListPath, SignIn(portal), kSegmentSuffix, {}};
+    ListModel segments(kSegmentListLayout);
+    LogLines log;
+    EXPECT_EQ(CollectSegments(query, segments, log.Sink()), CollectionEnd::Runaway) << c.what;
+    EXPECT_EQ(RequestCount(portal), c.requests) << c.what;
+    EXPECT_EQ(segments.RowCount(), c.rows) << c.what;
+    const std::vector<std::string> expected = {Gbk("当前共检索到23个数据,请等待获取完毕"), Gbk(c.why),
+                                               Gbk("号段获取完毕！请手动跳转筛选页面!")};
+    EXPECT_EQ(log.lines, expected) << c.what;
+  }
+}
+
 TEST(PortalCollection, OverduePlatesAreCollectedAndSavedAsTodaysFile) {
   ServiceProcess portal({"--portal-overdue", "45"});
   ASSERT_TRUE(portal.Started()) << portal.Output();

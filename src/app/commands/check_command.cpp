@@ -1,9 +1,11 @@
 #include "app/commands/check_command.h"
 
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/worker.h"
+#include "check/check_summary.h"
 #include "check/query_service_address.h"
 #include "check/query_service_client.h"
 #include "text/encoding.h"
@@ -15,6 +17,19 @@ namespace {
 void SetCheckButtonsRunning(MainWindowPort& window, bool running) {
   window.SetButtonDisabled(WindowButton::StartCheck, running);
   window.SetButtonDisabled(WindowButton::StopCheck, !running);
+}
+
+// The settings a run cannot do without, by the names "设置" gives them (GBK,
+// joined by "、"); empty when all are there.
+std::string MissingQuerySettings(const App& app) {
+  const std::shared_ptr<const Settings> settings = app.CurrentSettings();
+  std::vector<const char*> missing;
+  if (settings->queryServiceUrl.empty()) missing.push_back("查询服务地址");
+  if (settings->queryAccountName.empty()) missing.push_back("查询账号");
+  if (app.QueryAccessToken().empty()) missing.push_back("访问令牌");
+  std::string text;
+  for (const char* name : missing) text += (text.empty() ? "" : Gbk("、")) + Gbk(name);
+  return text;
 }
 
 }  // namespace
@@ -40,19 +55,42 @@ CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app) {
   env.showAvailable = [app](int available) {
     app->Window().SetLabelText(WindowLabel::Available, std::to_string(available));
   };
+  env.showProgress = [app](const CheckProgress& progress) {
+    app->Window().SetCheckProgress(progress.done, progress.total);
+    app->Window().SetLabelText(WindowLabel::CheckRate, CheckRateText(progress));
+  };
+  env.clockMs = [app] { return app->Clock().SteadyMilliseconds(); };
+  env.log = [app](const std::string& line) { app->Log().AppendLog(line); };
+  env.confirmContinue = [app](const std::string& answer) {
+    return app->Messages().ShowMessage(CheckPauseQuestion(answer), kButtonsContinueStop, kIconWarning,
+                                       Gbk("温馨提示："), true) == kAnswerContinue;
+  };
   return env;
 }
 
-void StartCheckRun(const std::shared_ptr<App>& app) {
+bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings) {
+  if (const std::string missing = MissingQuerySettings(*app); !missing.empty()) {
+    const std::string text = Gbk("无法开始查询：还没有设置") + missing +
+                             Gbk("。\r\n\r\n请在“设置”中填写后再开始查询。现在打开“设置”吗？");
+    if (app->Messages().ShowMessage(text, kButtonsYesNo, kIconWarning, Gbk("温馨提示："), true) == kAnswerYes &&
+        openSettings)
+      openSettings();
+    return false;
+  }
   // The run goes ahead (and ends at once) as on any list; the log says why nothing happens.
   if (app->Plates().RowCount() == 0)
     app->Log().AppendLog(Gbk("开始查询：号牌列表是空的，没有可查询的号牌。请先筛选号牌或导入号牌"));
-  app->Log().AppendLogOnce(PlainHttpWarning(app->CurrentSettings()->queryServiceUrl));
+  const std::string serviceUrl = app->CurrentSettings()->queryServiceUrl;
+  app->Log().AppendLogOnce(PlainHttpWarning(serviceUrl));
   SetCheckButtonsRunning(app->Window(), true);
   std::shared_ptr<CheckRun> run = app->CheckRuns().BeginRun(WindowCheckEnvironment(app));
+  app->Log().AppendLog(CheckStartLine(run->Tally().total, app->Window().LineSelectedIndex(), serviceUrl));
   StartJob(
       [app, run](JobEnding& ending) {
         run->Drive();
+        const CheckTally tally = run->Tally();
+        if (tally.stopped) app->Log().AppendLog(CheckStopLine(tally));
+        app->Log().AppendLog(CheckEndLine(tally));
         ending.Run();
         // The driver waits here until the user closes the notice.
         app->ShowNotice(Gbk("查询结束！"));
@@ -61,6 +99,7 @@ void StartCheckRun(const std::shared_ptr<App>& app) {
         run->Stop();  // a driver that never ran must not leave its run counted as running
         SetCheckButtonsRunning(app->Window(), false);
       });
+  return true;
 }
 
 void StopCheckRun(App& app) {

@@ -1,6 +1,7 @@
 #pragma once
 // "开始查询" (超级按钮_开始查询) and "停止查询" (超级按钮_停止查询) on the page "查号".
 
+#include <functional>
 #include <memory>
 
 #include "check/check_run.h"
@@ -9,18 +10,22 @@ namespace vk {
 
 class App;
 
-// StartCheckRun: disables "开始查询", enables "停止查询", counts the plate
-// list into the labels and starts the driver on a worker. However the driver
-// ends, the buttons come back ("开始查询" enabled, "停止查询" disabled) and
-// "查询结束！" is shown.
-void StartCheckRun(const std::shared_ptr<App>& app);
+// StartCheckRun: without a query service address, account or access token
+// nothing starts: one message says what is missing and offers to open "设置"
+// (openSettings, when the user says yes); false then. Otherwise disables
+// "开始查询", enables "停止查询", counts the plate list into the labels, logs
+// the start and starts the driver on a worker. However the driver ends, the
+// log gets the run's end (and its stop), the buttons come back ("开始查询"
+// enabled, "停止查询" disabled) and "查询结束！" is shown.
+bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings = {});
 
 // StopCheckRun: disables "停止查询"; the running driver hands out no more rows.
 void StopCheckRun(App& app);
 
 // What a run of the window uses: the plate list, the query service and
 // account of the settings with the token the App holds, the line box, the
-// overdue lookup, the two labels.
+// overdue lookup, the two labels, the progress bar and rate, the clock, the
+// log, and the question 继续 / 停止 when the service looks set up wrong.
 CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app);
 
 }  // namespace vk

@@ -80,6 +80,14 @@ void OnCollectSegmentsClicked(const std::shared_ptr<App>& app) {
 }
 
 void OnCollectOverdueClicked(const std::shared_ptr<App>& app) {
+  // Disabled before the page is read: reading it runs the window's events,
+  // and a second click let through then would start a second collection
+  // that empties what the first one gathers.
+  app->Window().SetButtonDisabled(WindowButton::CollectOverdue, true);
+  bool started = false;
+  JobEnding enableUnlessStarted([app, &started] {
+    if (!started) app->Window().SetButtonDisabled(WindowButton::CollectOverdue, false);
+  });
   PortalForm form;
   if (!ReadPortalForm(*app, "采集逾期", form)) return;
   OverdueList& overdue = app->Overdue();
@@ -88,16 +96,18 @@ void OnCollectOverdueClicked(const std::shared_ptr<App>& app) {
   std::vector<std::string> entries;
   if (store->Load(store->TodaysPath(form.glbm, form.hpzl), entries)) {
     overdue.Append(entries);
+    enableUnlessStarted.Run();
     ShowCollectorMessage(*app, "初始化完毕！", kIconInformation);
     return;
   }
   if (form.glbm.empty() || form.hpzl.empty()) {
+    enableUnlessStarted.Run();
     ShowCollectorMessage(*app, "当前采集网页操作有误", kIconError);
     return;
   }
   auto query = std::make_shared<PortalQuery>(
       QueryFor(*app, form, kOverdueListPath, OverdueQuerySuffix(form.glbm, form.hpzl)));
-  app->Window().SetButtonDisabled(WindowButton::CollectOverdue, true);
+  started = true;
   StartJob(
       [app, query, store, form](JobEnding&) {
         CollectOverduePlates(*query, app->Overdue(), *store, form.glbm, form.hpzl, LogOf(app));

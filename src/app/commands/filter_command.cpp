@@ -43,6 +43,8 @@ std::size_t FilterSegments(App& app) {
   MainWindowPort& window = app.Window();
   const DigitPatterns patterns =
       ReadDigitPatterns(window.EditText(WindowEdit::IncludePatterns), window.EditText(WindowEdit::ExcludePatterns));
+  for (const std::string& pattern : PatternsWithoutDigits(patterns))
+    app.Log().AppendLog(Gbk("筛选号牌：警告：规则“") + pattern + Gbk("”不含数字，不会匹配任何号牌"));
   return FilterSegmentList(app.Segments(), app.Plates(), patterns,
                            [&window] { return ProvincePrefix(window.RegionSelectedText()); });
 }

@@ -77,9 +77,7 @@ void ImportPlates(App& app, const std::string& fileName) {
     it = end;
   }
   std::string report = Gbk("导入完成：新增") + std::to_string(rows.size()) + Gbk("个号牌");
-  if (file.skippedLines > 0)
-    report += Gbk("，跳过") + std::to_string(file.skippedLines) + Gbk("行（超过") +
-              std::to_string(kLongestPlateLine) + Gbk("字节，不是号牌）");
+  if (const std::string skipped = SkippedLinesText(file); !skipped.empty()) report += Gbk("，") + skipped;
   app.Log().AppendLog(report + Gbk("，来自>") + PathForNotice(fileName));
 }
 

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -25,6 +26,11 @@ bool PosixClock::IsTwentyFourHourClock() {
     if (format.find(twelveHour) != std::string::npos) return false;
   }
   return true;
+}
+
+std::int64_t PosixClock::SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace vk

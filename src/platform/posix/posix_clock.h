@@ -11,6 +11,7 @@ class PosixClock : public ClockPort {
   // Follows the user's LC_TIME: a time format written with a 12-hour hour
   // (%I, %l or %r) means a 12-hour clock; everything else, and no locale, 24.
   bool IsTwentyFourHourClock() override;
+  std::int64_t SteadyMilliseconds() override;
 };
 
 }  // namespace vk

@@ -10,12 +10,15 @@ namespace vk {
 
 void WireCheckCommands(MainWindow* window, const std::shared_ptr<App>& app, const std::string& settingsPath) {
   const std::weak_ptr<App> weak = app;
-  OnButton(window, "超级按钮_开始查询", weak, [](const auto& a) { StartCheckRun(a); });
-  OnButton(window, "超级按钮_停止查询", weak, [](const auto& a) { StopCheckRun(*a); });
-  OnButton(window, "按钮_设置", weak, [window, settingsPath](const auto& a) {
+  auto openSettings = [window, settingsPath](const std::shared_ptr<App>& a) {
     SettingsDialog dialog(a, settingsPath, window);
     dialog.exec();
+  };
+  OnButton(window, "超级按钮_开始查询", weak, [openSettings](const auto& a) {
+    StartCheckRun(a, [a, openSettings] { openSettings(a); });
   });
+  OnButton(window, "超级按钮_停止查询", weak, [](const auto& a) { StopCheckRun(*a); });
+  OnButton(window, "按钮_设置", weak, openSettings);
 }
 
 }  // namespace vk

@@ -1,7 +1,11 @@
 #include "platform/qt/dialogs/qt_message_box.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
@@ -13,9 +17,42 @@ namespace {
 QMessageBox::Icon ToQtIcon(int icon) {
   switch (icon) {
     case kIconError: return QMessageBox::Critical;
+    case kIconWarning: return QMessageBox::Warning;
     case kIconInformation: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
   }
+}
+
+struct BoxButton {
+  const char* captionUtf8;
+  const char* objectName;
+  QMessageBox::ButtonRole role;
+  int answer;
+};
+
+// The box's buttons, the last one being the safe answer (Escape, default).
+std::vector<BoxButton> ButtonsOf(int buttons) {
+  switch (buttons) {
+    case kButtonsYesNo:
+      return {{"是", "yesButton", QMessageBox::YesRole, kAnswerYes}, {"否", "noButton", QMessageBox::NoRole, kAnswerNo}};
+    case kButtonsContinueStop:
+      return {{"继续", "continueButton", QMessageBox::AcceptRole, kAnswerContinue},
+              {"停止", "stopButton", QMessageBox::RejectRole, kAnswerStop}};
+    default:
+      return {{"确定", "okButton", QMessageBox::AcceptRole, kAnswerOk}};
+  }
+}
+
+// A box sizes itself to its text, and a short text ("查询结束！") gives a
+// box narrower than its own title; the window frame then cuts the title.
+// The title's width, plus room for the frame's buttons, holds it open.
+void KeepTitleWhole(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  const int titleWidth = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle());
+  constexpr int kFrameButtons = 140;
+  grid->addItem(new QSpacerItem(titleWidth + kFrameButtons, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace
@@ -30,21 +67,20 @@ int QtMessageBox::ShowMessage(const std::string& text, int buttons, int icon, co
     box.setIcon(ToQtIcon(icon));
     box.setWindowTitle(title.empty() ? QString::fromUtf8(kDefaultMessageTitleUtf8) : FromGbk(title));
     box.setText(FromGbk(text));
-    if (buttons == kButtonsYesNo) {
-      QPushButton* yes = box.addButton(QString::fromUtf8("是"), QMessageBox::YesRole);
-      QPushButton* no = box.addButton(QString::fromUtf8("否"), QMessageBox::NoRole);
-      yes->setObjectName("yesButton");
-      no->setObjectName("noButton");
-      box.setDefaultButton(no);
-      box.setEscapeButton(no);
-      box.exec();
-      return box.clickedButton() == yes ? kAnswerYes : kAnswerNo;
+    std::vector<std::pair<QPushButton*, int>> answers;
+    for (const BoxButton& b : ButtonsOf(buttons)) {
+      QPushButton* button = box.addButton(QString::fromUtf8(b.captionUtf8), b.role);
+      button->setObjectName(b.objectName);
+      answers.emplace_back(button, b.answer);
     }
-    QPushButton* ok = box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
-    ok->setObjectName("okButton");
-    box.setEscapeButton(ok);
+    QPushButton* safe = answers.back().first;
+    if (answers.size() > 1) box.setDefaultButton(safe);
+    box.setEscapeButton(safe);
+    KeepTitleWhole(box);
     box.exec();
-    return kAnswerOk;
+    for (const auto& [button, answer] : answers)
+      if (box.clickedButton() == button) return answer;
+    return answers.back().second;
   });
 }
 

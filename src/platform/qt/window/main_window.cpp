@@ -120,16 +120,25 @@ void MainWindow::BuildCheckPage(QWidget* page) {
   stop->setProperty("accent", true);
   stop->setDisabled(true);  // until a run starts
   PlaceButton(group, "超级按钮_导出号牌", "导出未选号牌", 310, 24, 140, 50)->setProperty("accent", true);
-  PlaceLabel(group, "透明标签5", "剩余查询数：", 40, 84, 108, 28)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  remainingLabel_ = PlaceLabel(group, "透明标签_剩余", "0", 154, 84, 52, 28);
+  // The counters hold seven digits whole (a list of millions of plates).
+  PlaceLabel(group, "透明标签5", "剩余查询数：", 8, 84, 104, 28)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  remainingLabel_ = PlaceLabel(group, "透明标签_剩余", "0", 116, 84, 104, 28);
   remainingLabel_->setProperty("counter", true);
-  PlaceLabel(group, "透明标签6", "可用数量：", 268, 84, 96, 28);
-  availableLabel_ = PlaceLabel(group, "透明标签_可用", "0", 368, 84, 52, 28);
+  PlaceLabel(group, "透明标签6", "可用数量：", 228, 84, 88, 28)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  availableLabel_ = PlaceLabel(group, "透明标签_可用", "0", 320, 84, 104, 28);
   availableLabel_->setProperty("counter", true);
   lineBox_ = Place(new QComboBox(group), "组合框2", 35, 113, 156, 23);
   PlaceLabel(group, "透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中", 40, 138, 394, 28)
       ->setProperty("legend", true);
-  plateList_ = Place(CreateReportList(group, PlateListColumns()), "超级列表框3", 10, 172, 440, 336);
+  // How far a check is: rows done of the run's rows, its rate and the time left.
+  checkProgress_ = Place(new QProgressBar(group), "进度条_查询", 10, 168, 440, 22);
+  checkProgress_->setRange(0, 1);
+  checkProgress_->setValue(0);
+  checkProgress_->setFormat(QStringLiteral("0 / 0"));
+  checkProgress_->setAlignment(Qt::AlignCenter);
+  rateLabel_ = PlaceLabel(group, "透明标签_速度", "", 10, 192, 440, 22);
+  rateLabel_->setProperty("legend", true);
+  plateList_ = Place(CreateReportList(group, PlateListColumns()), "超级列表框3", 10, 218, 440, 290);
   FitNumberColumn(plateList_, kWidestRowNumber);
   plateMenu_ = CreateListMenu(plateList_, "菜单", PlateMenuItems());
   plateWork_ = new ListWorkStrip(plateList_);

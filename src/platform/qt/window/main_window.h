@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTableView>
@@ -47,6 +48,8 @@ class MainWindow : public QWidget {
   QLabel* AnnouncementLabel() const { return announcementLabel_; }
   QLabel* RemainingLabel() const { return remainingLabel_; }
   QLabel* AvailableLabel() const { return availableLabel_; }
+  QLabel* RateLabel() const { return rateLabel_; }
+  QProgressBar* CheckProgress() const { return checkProgress_; }
   // The browser view exists once the front end has opened the browser in
   // its frame (BrowserArea()->OpenView); nullptr before.
   QWebEngineView* Browser() const;
@@ -81,6 +84,8 @@ class MainWindow : public QWidget {
   QLabel* announcementLabel_ = nullptr;
   QLabel* remainingLabel_ = nullptr;
   QLabel* availableLabel_ = nullptr;
+  QLabel* rateLabel_ = nullptr;
+  QProgressBar* checkProgress_ = nullptr;
   BrowserFrame* browserArea_ = nullptr;
   QTableView* segmentList_ = nullptr;
   QTableView* plateList_ = nullptr;

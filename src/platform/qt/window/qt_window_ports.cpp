@@ -1,6 +1,7 @@
 #include "platform/qt/window/qt_window_ports.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QUrl>
@@ -83,13 +84,32 @@ int QtMainWindowPort::LineSelectedIndex() {
   return Read<int>([](MainWindow& w) { return w.LineBox()->currentIndex(); }, -1);
 }
 
+void QtMainWindowPort::Queue(std::function<void(MainWindow&)> change) {
+  QPointer<MainWindow> window = window_;
+  PostToGui(anchor_.Object(), [window, change = std::move(change)] {
+    if (window) change(*window);
+  });
+}
+
 void QtMainWindowPort::SetLabelText(WindowLabel label, const std::string& text) {
-  Write([label, q = FromGbk(text)](MainWindow& w) {
+  // Queued even on the window's own thread: a worker's text queued a moment
+  // earlier must not land after this one.
+  Queue([label, q = FromGbk(text)](MainWindow& w) {
     switch (label) {
       case WindowLabel::Remaining: w.RemainingLabel()->setText(q); break;
       case WindowLabel::Available: w.AvailableLabel()->setText(q); break;
       case WindowLabel::Announcement: w.AnnouncementLabel()->setText(q); break;
+      case WindowLabel::CheckRate: w.RateLabel()->setText(q); break;
     }
+  });
+}
+
+void QtMainWindowPort::SetCheckProgress(int done, int total) {
+  Queue([done, total](MainWindow& w) {
+    // An empty run still shows "0 / 0" rather than a busy bar.
+    w.CheckProgress()->setRange(0, std::max(total, 1));
+    w.CheckProgress()->setValue(std::clamp(done, 0, std::max(total, 1)));
+    w.CheckProgress()->setFormat(QStringLiteral("%1 / %2").arg(done).arg(total));
   });
 }
 

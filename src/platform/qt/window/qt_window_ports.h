@@ -42,6 +42,7 @@ class QtMainWindowPort : public MainWindowPort {
   void SelectLineItem(int index) override;
   int LineSelectedIndex() override;
   void SetLabelText(WindowLabel label, const std::string& text) override;
+  void SetCheckProgress(int done, int total) override;
   void SetButtonDisabled(WindowButton button, bool disabled) override;
   void SetMenuItemDisabled(WindowMenuItem item, bool disabled) override;
   void ShowListWork(WindowList list, const std::string& text) override;
@@ -51,7 +52,10 @@ class QtMainWindowPort : public MainWindowPort {
   void NavigateBrowser(const std::string& url) override;
 
  private:
+  // Now when called on the window's thread, else queued.
   void Write(std::function<void(MainWindow&)> change);
+  // Always queued, so texts from several threads land in the order they were set.
+  void Queue(std::function<void(MainWindow&)> change);
   template <class T>
   T Read(std::function<T(MainWindow&)> query, T whenGone);
   void WatchRegionBox();
