@@ -103,17 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vk::PlateFileImport file = vk::ImportedPlateRows(bytes);
   const std::vector<vk::ListRow>& rows = file.rows;
 
-  // A file that is not text gives nothing; a text gives one row per line of a
-  // plate's length and counts the other lines; every plate trimmed, within
+  // A file that is not text gives nothing; a text gives one row per non-empty
+  // line of a plate's length and counts the other lines; every plate trimmed, within
   // one line, with the import's note.
   if (IsCertainlyText(bytes)) FUZZ_CHECK(file.isText);
   if (IsCertainlyNotText(bytes)) FUZZ_CHECK(!file.isText);
   if (!file.isText) {
-    FUZZ_CHECK(rows.empty() && file.skippedLines == 0);
+    FUZZ_CHECK(rows.empty() && file.skippedLines == 0 && file.emptyLines == 0);
     return 0;
   }
   FUZZ_CHECK(vk::TextFileToGbk(bytes).size() <= bytes.size());
-  FUZZ_CHECK(rows.size() + file.skippedLines == LineCount(bytes));
+  // Every line is a row, a line too long to be a plate or an empty one.
+  FUZZ_CHECK(rows.size() + file.skippedLines + file.emptyLines == LineCount(bytes));
+  for (const vk::ListRow& row : rows) FUZZ_CHECK(!row.texts[vk::kPlateNumberColumn].empty());
   const std::string note = vk::Gbk("由外部导入");
   const std::size_t longest = LongestLine(bytes);
   std::size_t total = 0;
