@@ -1,12 +1,25 @@
 #include "lists/row_store.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace vk {
 
-StoredRow& RowStore::Append(StoredRow&& row) {
-  if (size_ == chunks_.size() * kChunkRows) {
-    auto chunk = std::make_unique<StoredRow[]>(kChunkRows);
-    chunks_.push_back(std::move(chunk));
+void RowStore::MakeRoom() {
+  const std::size_t capacity = chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunkRows + chunks_.back().Size();
+  if (size_ < capacity) return;
+  if (chunks_.size() == 1 && capacity < kChunkRows) {
+    LargeArray<StoredRow> grown(std::min(2 * capacity, kChunkRows));
+    for (std::size_t i = 0; i < size_; ++i) grown[i] = std::move(chunks_[0][i]);
+    chunks_[0] = std::move(grown);
+    return;
   }
+  chunks_.reserve(chunks_.size() + 1);  // may throw before anything changed
+  chunks_.emplace_back(chunks_.empty() ? kFirstChunkRows : kChunkRows);
+}
+
+StoredRow& RowStore::Append(StoredRow&& row) {
+  MakeRoom();
   StoredRow& slot = (*this)[size_];
   slot = std::move(row);
   ++size_;

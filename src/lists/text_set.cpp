@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace vk {
 
@@ -41,23 +42,20 @@ std::uint32_t TagOf(std::initializer_list<std::string_view> pieces, std::size_t 
 
 }  // namespace
 
-TextSet::TextSet(std::size_t expected) {
-  slots_.resize(std::max(kFewestSlots, expected + expected / 2 + 1));
-  textCapacity_ = expected * kTypicalTextBytes;
-  if (textCapacity_ > 0) texts_ = std::make_unique_for_overwrite<char[]>(textCapacity_);
-}
+TextSet::TextSet(std::size_t expected)
+    : slots_(std::max(kFewestSlots, expected + expected / 2 + 1)), texts_(expected * kTypicalTextBytes) {}
 
 // The tag's high bits spread over the table, whatever its size.
 std::size_t TextSet::SlotOf(std::uint32_t tag) const {
-  return static_cast<std::size_t>((std::uint64_t(tag) * slots_.size()) >> 32);
+  return static_cast<std::size_t>((std::uint64_t(tag) * slots_.Size()) >> 32);
 }
 
 bool TextSet::Insert(std::initializer_list<std::string_view> pieces) {
   std::size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
   const std::uint32_t tag = TagOf(pieces, length);
-  if (3 * (count_ + 1) > 2 * slots_.size()) Grow();
-  for (std::size_t i = SlotOf(tag);; i = i + 1 == slots_.size() ? 0 : i + 1) {
+  if (3 * (count_ + 1) > 2 * slots_.Size()) Grow();
+  for (std::size_t i = SlotOf(tag);; i = i + 1 == slots_.Size() ? 0 : i + 1) {
     Slot& slot = slots_[i];
     if (slot.place == 0) {
       slot = {tag, Keep(pieces, length)};
@@ -87,12 +85,13 @@ bool TextSet::SameText(std::uint32_t place, std::initializer_list<std::string_vi
 
 // A slot's tag alone says where it belongs, so growing reads no text.
 void TextSet::Grow() {
-  std::vector<Slot> old(slots_.size() * 2);
-  old.swap(slots_);
-  for (const Slot& slot : old) {
+  LargeArray<Slot> old(slots_.Size() * 2);
+  std::swap(old, slots_);
+  for (std::size_t o = 0; o < old.Size(); ++o) {
+    const Slot& slot = old[o];
     if (slot.place == 0) continue;
     std::size_t i = SlotOf(slot.tag);
-    while (slots_[i].place != 0) i = i + 1 == slots_.size() ? 0 : i + 1;
+    while (slots_[i].place != 0) i = i + 1 == slots_.Size() ? 0 : i + 1;
     slots_[i] = slot;
   }
 }
@@ -102,12 +101,10 @@ std::uint32_t TextSet::Keep(std::initializer_list<std::string_view> pieces, std:
   const bool longLength = length >= kLongLength;
   const std::size_t bytes = 1 + (longLength ? sizeof length : 0) + length;
   if (place + 1 > UINT32_MAX) throw std::bad_alloc();
-  if (place + bytes > textCapacity_) {
-    const std::size_t capacity = std::max(place + bytes, 2 * textCapacity_);
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-    if (place > 0) std::memcpy(grown.get(), texts_.get(), place);
+  if (place + bytes > texts_.Size()) {
+    LargeArray<char> grown(std::max(place + bytes, 2 * texts_.Size()));
+    if (place > 0) std::memcpy(grown.Data(), texts_.Data(), place);
     texts_ = std::move(grown);
-    textCapacity_ = capacity;
   }
   char* at = &texts_[place];
   *at++ = static_cast<char>(longLength ? kLongLength : length);

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string_view>
-#include <vector>
+
+#include "lists/large_array.h"
 
 namespace vk {
 
@@ -33,13 +33,12 @@ class TextSet {
   bool SameText(std::uint32_t place, std::initializer_list<std::string_view> pieces, std::size_t length) const;
   std::uint32_t Keep(std::initializer_list<std::string_view> pieces, std::size_t length);
 
-  std::vector<Slot> slots_;  // open addressing, at most two thirds taken
+  LargeArray<Slot> slots_;  // open addressing, at most two thirds taken
   std::size_t count_ = 0;
   // Each text: its length in one byte (or 255 and eight bytes), then its
   // bytes. Grown by hand, so new room is not filled with zeros first.
-  std::unique_ptr<char[]> texts_;
+  LargeArray<char> texts_;
   std::size_t textBytes_ = 0;
-  std::size_t textCapacity_ = 0;
 };
 
 }  // namespace vk

@@ -329,6 +329,48 @@ TEST(ListModel, TextsOfAnyLengthComeBackWhole) {
   }
 }
 
+// A list keeps its rows in chunks: the first grows while it is the only one,
+// later ones are added whole. Rows keep their texts (long ones in blocks of
+// their own), ticks and order across the growth and the chunk boundaries,
+// when rows above them go, and when the list is emptied and filled again.
+TEST(ListModel, RowsStayWholeAcrossItsChunksWhenItGrowsShrinksAndFillsAgain) {
+  constexpr int kRows = 100000;  // past two full chunks
+  const std::string longNote(40, 'n');
+  auto plate = [](int i) { return "P" + IntToText(i); };
+  auto fill = [&](ListModel& plates) {
+    std::vector<ListRow> batch;
+    for (int i = 0; i < kRows; ++i) {
+      batch.push_back(PlateRow(plate(i), i % 7 == 0 ? longNote + IntToText(i) : "", i % 3 == 0));
+      if (batch.size() == 999 || i + 1 == kRows) {
+        plates.AppendRows(batch);
+        batch.clear();
+      }
+    }
+  };
+  auto expectRow = [&](const ListModel& plates, std::size_t index, int i) {
+    SCOPED_TRACE(index);
+    const std::optional<ListRow> row = plates.RowAt(index);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->texts[kPlateNumberColumn], plate(i));
+    EXPECT_EQ(row->texts[kNoteColumn], i % 7 == 0 ? longNote + IntToText(i) : "");
+    EXPECT_EQ(row->checked, i % 3 == 0);
+    EXPECT_EQ(row->texts[kRowNumberColumn], IntToText(static_cast<long long>(index + 1)));
+  };
+  ListModel plates(kPlateListLayout);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    fill(plates);
+    ASSERT_EQ(plates.RowCount(), static_cast<std::size_t>(kRows));
+    for (int i : {0, 1023, 1024, 32767, 32768, 43689, 43690, 43691, 87380, kRows - 1}) expectRow(plates, i, i);
+    // Every row with an odd number goes: row 2k is now at k.
+    plates.RewriteRows([](ListRow& row) { return (TextToInt(std::string_view(row.texts[kPlateNumberColumn]).substr(1)) & 1) == 0; });
+    ASSERT_EQ(plates.RowCount(), static_cast<std::size_t>(kRows / 2));
+    for (int k : {0, 21845, 21846, 43690, kRows / 2 - 1}) expectRow(plates, k, 2 * k);
+    plates.RemoveAllRows();
+    EXPECT_EQ(plates.RowCount(), 0u);
+  }
+}
+
 // The window ticks by position, as its view last showed the list. Once rows
 // went away (a worker emptied and refilled the list, or deleted rows) that
 // position names another row, so the tick is refused in the same step that
