@@ -98,6 +98,7 @@ class ListsTest : public QObject {
     presets->showPopup();
     QAbstractItemView* list = presets->view();
     QTRY_VERIFY(list->isVisible());
+    vk::test::SaveScreenshot(list->window(), QStringLiteral("lists_shape_presets"));
     const QRect item = list->visualRect(list->model()->index(index, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     QTRY_VERIFY(!list->isVisible());
