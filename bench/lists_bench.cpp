@@ -1,6 +1,7 @@
 // lists_bench: the plate list at a million rows. Prints what a million typical
 // rows add to the process's resident memory, per row; fills the list from
-// 10,000 ticked segments through the filter, then times "去除重复", "删除选中"
+// 10,000 ticked segments through the filter (and again with the shapes
+// "AABB,+3", which test every one of the million candidates), then times "去除重复", "删除选中"
 // with half the rows ticked, "全选", "反选", colouring every row (and painting
 // every cell), and an export, each on 1,000,000 rows, printing one line per
 // figure; for the filter, the commands and the export also the longest the
@@ -21,11 +22,13 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "text/encoding.h"
 #include "text/text_routines.h"
+#include "filter/number_shapes.h"
 #include "filter/segment_filter.h"
 #include "lists/list_commands.h"
 #include "lists/list_layouts.h"
@@ -184,9 +187,11 @@ void Report(double ms, std::size_t before, std::size_t after, const char* what) 
 }
 
 
-void Filter(const ListModel& segments, ListModel& plates) {
+void Filter(const ListModel& segments, ListModel& plates, std::string_view shapes = "") {
   static const std::string prefix = Gbk("京");
-  FilterSegmentList(segments, plates, ReadDigitPatterns("", ""), [] { return prefix; });
+  DigitPatterns patterns = ReadDigitPatterns("", "");
+  patterns.shapes = ReadShapeList(shapes).shapes;
+  FilterSegmentList(segments, plates, patterns, [] { return prefix; });
 }
 
 // The longest the window would wait for the list while work runs: the least
@@ -234,6 +239,9 @@ int main(int argc, char* argv[]) {
   std::printf("%12s  %ld notices to the window while appending (batches)\n", "", counter.notices.load());
   plates.RemoveObserver(&counter);
   const std::size_t filled = plates.RowCount();
+  plates.RemoveAllRows();
+  const double shapedMs = Milliseconds([&] { Filter(segments, plates, "AABB,+3"); });
+  Report(shapedMs, 0, plates.RowCount(), "筛选号牌: the same with the shapes \"AABB,+3\"");
   ReportLockWait(plates, [&] { plates.RemoveAllRows(); }, [&] { Filter(segments, plates); }, 0, "筛选号牌");
 
   TimeAndProbe(plates, [&] { plates.RemoveAllRows(); Filter(segments, plates); },

@@ -11,6 +11,7 @@
 #include "cli/command_output.h"
 #include "cli/option_parser.h"
 #include "cli/segment_input.h"
+#include "filter/number_shapes.h"
 #include "filter/segment_filter.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
@@ -21,16 +22,18 @@ namespace {
 
 constexpr const char* kFilterHelp =
     "用法 / Usage:\n"
-    "  velkarin-cli filter [--region 地区] [--include 包含] [--exclude 不包含] [--out 文件] [号段文件]\n"
+    "  velkarin-cli filter [--region 地区] [--include 包含] [--exclude 不包含] [--shape 号型] [--out 文件]\n"
+    "                      [号段文件]\n"
     "\n"
-    "把勾选的投放号段展开为候选号牌（每个号段 100 个），按“包含”和“不包含”的数字规则筛选，\n"
-    "与窗口中的“筛选号牌”相同。号段从号段文件读取，没有文件（或文件为 -）时从标准输入读取：\n"
+    "把勾选的投放号段展开为候选号牌（每个号段 100 个），按“包含”和“不包含”的数字规则及“号型”\n"
+    "筛选，与窗口中的“筛选号牌”相同。号段从号段文件读取，没有文件（或文件为 -）时从标准输入读取：\n"
     "每行一个号段，号段文本、一个制表符、投放时间（没有制表符时投放时间为空），UTF-8 或 GBK；\n"
     "全部号段都视为已勾选。\n"
     "Expands every segment into its 100 candidate plates and keeps those that pass the\n"
-    "include and exclude digit patterns, as the window's \"筛选号牌\" does. Segments come from\n"
-    "SEGMENTS_FILE, or standard input without one (or for -): one per line, the segment text,\n"
-    "a tab and the release date (no tab: an empty date), UTF-8 or GBK; all count as ticked.\n"
+    "include and exclude digit patterns and fit one of the shapes (if any), as the window's\n"
+    "\"筛选号牌\" does. Segments come from SEGMENTS_FILE, or standard input without one (or\n"
+    "for -): one per line, the segment text, a tab and the release date (no tab: an empty\n"
+    "date), UTF-8 or GBK; all count as ticked.\n"
     "\n"
     "选项 / Options:\n"
     "  --region 地区    地区条目，号牌的省份简称取自其中“-”之后 (默认 \"北京-京A\")\n"
@@ -39,6 +42,14 @@ constexpr const char* kFilterHelp =
     "                   include patterns, comma-separated; an empty text lets all through (default \"8,68,69\")\n"
     "  --exclude 不包含 不包含规则，以逗号分隔 (默认 \"4,37\")\n"
     "                   exclude patterns, comma-separated (default \"4,37\")\n"
+    "  --shape 号型     号型，以逗号分隔，号牌的数字还须符合其中之一 (默认为空，不限)：\n"
+    "                   AABB、ABAB、AAA 等 2 到 10 个字母或数字（相同字母为相同数字，不同字母为\n"
+    "                   不同数字），^ 开头、$ 结尾表示从第一位起、到最后一位止，如 ^A0、88$；\n"
+    "                   +3 到 +10 为顺子（如 123），-3 到 -10 为倒顺（如 321）\n"
+    "                   shapes, comma-separated; a plate's digits must also fit one of them (default\n"
+    "                   empty: any). A word of 2 to 10 letters and digits (equal letters are equal\n"
+    "                   digits, different letters different digits), ^ anchors it at the first digit,\n"
+    "                   $ at the last, e.g. AABB, ^A0, 88$; +N / -N (N 3 to 10) a run up / down\n"
     "  --out 文件       写入号牌文件（GBK，每行一个号牌，以 \\r\\n 结尾），不输出序号列表；\n"
     "                   文件为 - 时号牌文件写到标准输出，符号链接写入其指向的文件\n"
     "                   write a plate file (GBK, one plate per line ended by \\r\\n) instead of the\n"
@@ -49,7 +60,7 @@ constexpr const char* kFilterHelp =
     "  序号<TAB>号牌<TAB>投放时间 / rowNumber<TAB>plate<TAB>note\n"
     "\n"
     "退出码 / Exit status: 0 成功 / success, 1 文件无法读写 / a file could not be read or written,\n"
-    "  2 命令行有误 / bad command line\n";
+    "  2 命令行有误（含无法识别的号型）/ bad command line (a shape that is not understood included)\n";
 
 void WarnAboutPatternsWithoutDigits(const DigitPatterns& patterns, std::ostream& err) {
   for (const std::string& pattern : PatternsWithoutDigits(patterns)) {
@@ -71,7 +82,7 @@ bool FolderExists(const std::string& file) {
 
 int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   const ParsedOptions parsed =
-      ParseOptions(args, {"--region", "--include", "--exclude", "--out"}, {"--help", "-h"});
+      ParseOptions(args, {"--region", "--include", "--exclude", "--shape", "--out"}, {"--help", "-h"});
   if (parsed.error.empty() && parsed.positional.size() > 1) {
     err << "只能给出一个号段文件 / only one segments file may be given\n\n" << kFilterHelp;
     return kExitUsage;
@@ -83,6 +94,15 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
   if (WantsHelp(parsed)) {
     out << kFilterHelp;
     return kExitOk;
+  }
+
+  ShapeList shapes = ReadShapeList(Utf8ToGbk(OptionValue(parsed, "--shape", "")));
+  if (!shapes.refusedToken.empty()) {
+    const std::string token = GbkToUtf8(shapes.refusedToken);
+    err << GbkToUtf8(ShapeRefusalText(shapes.refusedToken)) << "\n--shape: \"" << token
+        << "\" is no shape / 不是号型\n\n"
+        << kFilterHelp;
+    return kExitUsage;
   }
 
   std::string bytes;
@@ -101,8 +121,9 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
     err << "已跳过 " << skipped << " 行：不是可展开的号段 / skipped " << skipped
         << " lines that are no segment to expand\n";
   segments.AppendRows(std::move(segmentRows));
-  const DigitPatterns patterns = ReadDigitPatterns(Utf8ToGbk(OptionValue(parsed, "--include", "8,68,69")),
-                                                   Utf8ToGbk(OptionValue(parsed, "--exclude", "4,37")));
+  DigitPatterns patterns = ReadDigitPatterns(Utf8ToGbk(OptionValue(parsed, "--include", "8,68,69")),
+                                             Utf8ToGbk(OptionValue(parsed, "--exclude", "4,37")));
+  patterns.shapes = std::move(shapes.shapes);
   WarnAboutPatternsWithoutDigits(patterns, err);
   const std::string prefix = ProvincePrefix(Utf8ToGbk(OptionValue(parsed, "--region", "北京-京A")));
   if (prefix.empty()) {

@@ -1,5 +1,5 @@
 #pragma once
-// velkarin-cli filter [--region TEXT] [--include TEXT] [--exclude TEXT] [--out FILE] [SEGMENTS_FILE]
+// velkarin-cli filter [--region TEXT] [--include TEXT] [--exclude TEXT] [--shape LIST] [--out FILE] [SEGMENTS_FILE]
 
 #include <iosfwd>
 #include <string>

@@ -1,6 +1,6 @@
 #include "filter/segment_expansion.h"
 
-#include "text/encoding.h"
+#include "filter/comma_separated.h"
 #include "text/text_routines.h"
 
 namespace vk {
@@ -21,6 +21,15 @@ bool IsAllDigits(std::string_view text) {
 }
 
 bool OccursIn(std::string_view digits, const std::string& pattern) { return FindText(digits, pattern) > 0; }
+
+// True without include patterns.
+bool HoldsAnInclude(std::string_view digits, const std::vector<std::string>& include) {
+  if (include.empty()) return true;
+  for (const std::string& pattern : include) {
+    if (OccursIn(digits, pattern)) return true;
+  }
+  return false;
+}
 
 // Adds one to a decimal count of fixed width; false when the result no longer
 // fits that width.
@@ -47,9 +56,10 @@ std::string FirstCount(const std::string& digits) {
 }  // namespace
 
 DigitPatterns ReadDigitPatterns(std::string_view includeText, std::string_view excludeText) {
-  const std::string fullWidthComma = Gbk("，");
-  return {SplitText(ReplaceText(includeText, fullWidthComma, ","), ","),
-          SplitText(ReplaceText(excludeText, fullWidthComma, ","), ",")};
+  DigitPatterns patterns;
+  patterns.include = SplitAtCommas(includeText);
+  patterns.exclude = SplitAtCommas(excludeText);
+  return patterns;
 }
 
 std::vector<std::string> PatternsWithoutDigits(const DigitPatterns& patterns) {
@@ -64,11 +74,7 @@ bool PassesPatterns(std::string_view digits, const DigitPatterns& patterns) {
   for (const std::string& pattern : patterns.exclude) {
     if (OccursIn(digits, pattern)) return false;
   }
-  if (patterns.include.empty()) return true;
-  for (const std::string& pattern : patterns.include) {
-    if (OccursIn(digits, pattern)) return true;
-  }
-  return false;
+  return HoldsAnInclude(digits, patterns.include) && MatchesAnyShape(digits, patterns.shapes);
 }
 
 SegmentTemplate ReadSegmentTemplate(std::string_view segmentText) {

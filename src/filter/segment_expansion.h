@@ -1,20 +1,24 @@
 #pragma once
 // One released segment to its candidate plate numbers, filtered by the digit
-// patterns of "包含" and "不包含".
+// patterns of "包含" and "不包含" and the shapes of "号型".
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "filter/number_shapes.h"
 
 namespace vk {
 
 // The texts of 编辑框1 and 编辑框2 split at "," or at a Chinese keyboard's
 // full-width "，": empty pieces between two commas stay (an empty pattern
 // occurs in every candidate), one empty piece after a final comma goes, an
-// empty text gives no pattern. Not trimmed.
+// empty text gives no pattern. Not trimmed. The shapes come from their own box
+// (ReadShapeList); ReadDigitPatterns leaves them empty.
 struct DigitPatterns {
   std::vector<std::string> include;
   std::vector<std::string> exclude;
+  std::vector<NumberShape> shapes;  // none: the shapes keep every candidate
 };
 DigitPatterns ReadDigitPatterns(std::string_view includeText, std::string_view excludeText);
 
@@ -23,8 +27,9 @@ DigitPatterns ReadDigitPatterns(std::string_view includeText, std::string_view e
 // slip of the keyboard worth a word.
 std::vector<std::string> PatternsWithoutDigits(const DigitPatterns& patterns);
 
-// True when no exclude pattern occurs in digits and, unless there is no
-// include pattern at all, an include pattern does.
+// True when no exclude pattern occurs in digits, unless there is no include
+// pattern at all an include pattern does, and unless there is no shape at all
+// the digits match one of the shapes.
 bool PassesPatterns(std::string_view digits, const DigitPatterns& patterns);
 
 // The candidates of one segment, as plate numbers without the province

@@ -53,6 +53,7 @@ inline constexpr WindowMenuItem kPlateMenuItems[] = {
 enum class WindowEdit {
   IncludePatterns,  // 编辑框1 "包含："
   ExcludePatterns,  // 编辑框2 "不包含："
+  NumberShapes,     // 编辑框_号型 "号型："
 };
 
 class MainWindowPort {

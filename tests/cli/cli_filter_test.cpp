@@ -179,6 +179,50 @@ TEST(CliFilter, LinesThatAreNoSegmentAreCountedOnStandardError) {
   EXPECT_EQ(none.err.find("已跳过"), std::string::npos) << none.err;
 }
 
+TEST(CliFilter, ShapeKeepsOnlyCandidatesThatPassThePatternsAndFitAShape) {
+  // 1100 … 1199: AABB fits 11BB but for 1111, +3 fits 1123.
+  const std::string elevens = Rows({{"京D110A0", "d"}, {"京D112A2", "d"}, {"京D112A3", "d"}, {"京D113A3", "d"},
+                                    {"京D114A4", "d"}, {"京D115A5", "d"}, {"京D116A6", "d"}, {"京D117A7", "d"},
+                                    {"京D118A8", "d"}, {"京D119A9", "d"}});
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"filter", "--include", "", "--exclude", "", "--shape", "AABB,+3"}, elevens},
+      {{"filter", "--include", "", "--exclude", "", "--shape= AABB ，+3,"}, elevens},
+      // The patterns still apply.
+      {{"filter", "--include", "5", "--exclude", "", "--shape", "AABB"}, Rows({{"京D115A5", "d"}})},
+      // A letter may equal a digit character: A0$ fits 1100 as well as 1150.
+      {{"filter", "--include", "5,00", "--exclude", "", "--shape", "A0$"}, Rows({{"京D110A0", "d"}, {"京D115A0", "d"}})},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args, "D110A0 ~\td\n");
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.out, c.out) << c.args.back();
+  }
+  // An empty or blank list filters as before.
+  for (const char* blank : {"", " , "}) {
+    const CliRun run = RunCli({"filter", "--include", "", "--exclude", "", "--shape", blank}, "D110A0 ~\td\n");
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 100) << blank;
+  }
+}
+
+TEST(CliFilter, ATokenThatIsNoShapeExitsWithTwoNamingIt) {
+  struct Case {
+    const char* shape;
+    const char* named;
+  };
+  const Case cases[] = {{"x", "“x”"},     {"+2", "“+2”"}, {"-11", "“-11”"}, {"^", "“^”"},
+                        {"$", "“$”"},     {"ABCDEFGHIJK", "“ABCDEFGHIJK”"},  {"AABB, 号 ,+3", "“号”"}};
+  for (const Case& c : cases) {
+    const CliRun run = RunCli({"filter", "--include", "", "--shape", c.shape}, "D110A0 ~\td\n");
+    EXPECT_EQ(run.status, kExitUsage) << c.shape;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.shape;
+  }
+}
+
 TEST(CliFilter, HelpSpeaksChineseAndEnglish) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"filter", "--help"}}) {

@@ -107,7 +107,8 @@ class FakeWindow : public MainWindowPort {
   std::condition_variable buttonsChanged;  // also for menu items and list work
   bool failEditText = false;  // EditText throws, as a broken front end might
   std::map<WindowEdit, std::string> edits{{WindowEdit::IncludePatterns, "8,68,69"},
-                                          {WindowEdit::ExcludePatterns, "4,37"}};
+                                          {WindowEdit::ExcludePatterns, "4,37"},
+                                          {WindowEdit::NumberShapes, ""}};
 
  private:
   std::map<WindowControl, bool> visible_;

@@ -89,6 +89,22 @@ class ListsTest : public QObject {
   QAbstractItemView* segments_ = nullptr;
   QAbstractItemView* plates_ = nullptr;
 
+  // Opens the drop-down beside "号型：" and clicks the preset with that caption.
+  void PickShapePreset(const char* caption) {
+    auto* presets = Named<QComboBox>(window_, "组合框_号型");
+    QVERIFY(presets);
+    const int index = presets->findText(QString::fromUtf8(caption));
+    QVERIFY2(index >= 0, caption);
+    presets->showPopup();
+    QAbstractItemView* list = presets->view();
+    QTRY_VERIFY(list->isVisible());
+    vk::test::SaveScreenshot(list->window(), QStringLiteral("lists_shape_presets"));
+    const QRect item = list->visualRect(list->model()->index(index, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(presets->currentIndex(), -1);  // back to its prompt
+  }
+
  private slots:
   void init() {
     testWindow_ = std::make_unique<vk::test::TestWindow>();
@@ -137,6 +153,57 @@ class ListsTest : public QObject {
     QVERIFY(window_->Button("超级按钮_筛选号牌")->isEnabled());
     QVERIFY(window_->Button("按钮3")->isEnabled());
     vk::test::SaveScreenshot(window_, QStringLiteral("lists_after_filter"));
+  }
+
+  // The shapes typed into "号型：" and picked from the drop-down beside it
+  // reach the filter: only candidates that fit a shape become plates.
+  void shapesOfTheBoxAndItsPresetsFilterTheCandidates() {
+    app_->Segments().AppendRows({Segment("D110A0 ~ D119A9", "2019-05-23")});
+    QTRY_COMPARE(segments_->model()->rowCount(), 1);
+    ClickCheckBox(segments_, 0);
+    window_->RegionBox()->setCurrentIndex(40);  // 广东-粤O
+    Named<QLineEdit>(window_, "编辑框1")->clear();
+    Named<QLineEdit>(window_, "编辑框2")->clear();
+    auto* shapes = Named<QLineEdit>(window_, "编辑框_号型");
+    QVERIFY(shapes);
+    QCOMPARE(shapes->text(), QString());  // empty at first: the filter is as before
+    QTest::keyClicks(shapes, "AABB");
+    PickShapePreset("顺子 (+3)");
+    QCOMPARE(shapes->text(), QStringLiteral("AABB,+3"));
+    vk::test::SaveScreenshot(window_, QStringLiteral("lists_filter_page_shapes"));
+
+    Notice done;
+    ExpectNotice(done);
+    QTest::mouseClick(window_->Button("超级按钮_筛选号牌"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(done.seen, 20000);
+    QCOMPARE(done.text, QString::fromUtf8("筛选完毕！"));
+    // 1100 … 1199: AABB fits 11BB but for 1111, +3 fits 1123.
+    QTRY_COMPARE(plates_->model()->rowCount(), 10);
+    QStringList plates;
+    for (int row = 0; row < 10; ++row) plates << Cell(plates_, row, 1);
+    QCOMPARE(plates.join(' '), QString::fromUtf8("粤D110A0 粤D112A2 粤D112A3 粤D113A3 粤D114A4 粤D115A5 粤D116A6 "
+                                                 "粤D117A7 粤D118A8 粤D119A9"));
+  }
+
+  void aRefusedShapeShowsOneWarningAndFiltersNothing() {
+    app_->Segments().AppendRows({Segment("D110A0 ~ D119A9", "2019-05-23")});
+    QTRY_COMPARE(segments_->model()->rowCount(), 1);
+    ClickCheckBox(segments_, 0);
+    QTest::keyClicks(Named<QLineEdit>(window_, "编辑框_号型"), "AABB,+2");
+
+    Notice refused;
+    ExpectNotice(refused);
+    QTest::mouseClick(window_->Button("超级按钮_筛选号牌"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(refused.seen, 20000);
+    QVERIFY2(refused.text.startsWith(QString::fromUtf8("号型“+2”无法识别")), qPrintable(refused.text));
+    QCOMPARE(refused.icon, QMessageBox::Warning);
+    auto* log = Named<QPlainTextEdit>(window_, "编辑框_日志");
+    QTRY_VERIFY(log->toPlainText().contains(QString::fromUtf8("筛选号牌：号型“+2”无法识别，未筛选")));
+    QTRY_VERIFY(window_->Button("超级按钮_筛选号牌")->isEnabled());
+    QVERIFY(!log->toPlainText().contains(QString::fromUtf8("筛选号牌：生成")));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(plates_->model()->rowCount(), 0);
+    QCOMPARE(window_->Tabs()->CurrentPage(), 1);
   }
 
   void segmentMenuSelectsAllAndInverts() {

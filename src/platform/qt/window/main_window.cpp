@@ -10,6 +10,7 @@
 #include "platform/qt/lists/list_views.h"
 #include "platform/qt/lists/list_work_strip.h"
 #include "platform/qt/window/logo_widget.h"
+#include "platform/qt/window/shape_preset_box.h"
 #include "platform/qt/window/tab_control.h"
 
 namespace vk {
@@ -95,7 +96,7 @@ void MainWindow::BuildCollectPage(QWidget* page) {
 }
 
 void MainWindow::BuildFilterPage(QWidget* page) {
-  auto* group = PlaceGroup(page, "分组框4", "号牌筛选", 6, 40, 460, 140);
+  auto* group = PlaceGroup(page, "分组框4", "号牌筛选", 6, 40, 460, 172);
   auto* hint = PlaceLabel(group, "透明标签4",
                           "*勾选下方投放号段，包含于不包含只支持数字，填888也可以筛选A8A8A8之类的号码[分隔符,]*", 9,
                           15, 443, 38);
@@ -105,9 +106,15 @@ void MainWindow::BuildFilterPage(QWidget* page) {
   PlaceLabel(group, "透明标签11", "不包含：", 8, 100, 52, 24);
   Place(new QLineEdit(QStringLiteral("4,37"), group), "编辑框2", 63, 97, 168, 28);
   PlaceButton(group, "超级按钮_筛选号牌", "筛选号牌", 260, 64, 188, 65)->setProperty("accent", true);
+  // The shapes, on a line of their own under the patterns and the button;
+  // empty at first, so the filter keeps what it kept before.
+  PlaceLabel(group, "透明标签_号型", "号型：", 8, 136, 44, 24);
+  auto* shapes = Place(new QLineEdit(group), "编辑框_号型", 63, 133, 260, 28);
+  shapes->setPlaceholderText(QString::fromUtf8("如 AABB,ABAB,+3,88$"));
+  Place(CreateShapePresetBox(group, shapes), "组合框_号型", 331, 133, 117, 28);
 
-  auto* segments = PlaceGroup(page, "分组框5", "投放号段", 6, 188, 460, 360);
-  segmentList_ = Place(CreateReportList(segments, SegmentListColumns()), "超级列表框1", 14, 23, 430, 328);
+  auto* segments = PlaceGroup(page, "分组框5", "投放号段", 6, 220, 460, 328);
+  segmentList_ = Place(CreateReportList(segments, SegmentListColumns()), "超级列表框1", 14, 23, 430, 296);
   segmentMenu_ = CreateListMenu(segmentList_, "菜单2", SegmentMenuItems());
   segmentWork_ = new ListWorkStrip(segmentList_);
   segmentWork_->setObjectName(QString::fromUtf8("号段列表_进行中"));

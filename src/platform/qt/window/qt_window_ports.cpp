@@ -147,7 +147,9 @@ void QtMainWindowPort::SetCurrentPage(int page) {
 }
 
 std::string QtMainWindowPort::EditText(WindowEdit edit) {
-  const char* name = edit == WindowEdit::IncludePatterns ? "编辑框1" : "编辑框2";
+  // WindowEdit lists the boxes in this order.
+  static const char* const kNames[] = {"编辑框1", "编辑框2", "编辑框_号型"};
+  const char* name = kNames[static_cast<int>(edit)];
   return Read<std::string>(
       [name](MainWindow& w) {
         auto* box = w.findChild<QLineEdit*>(QString::fromUtf8(name));
