@@ -34,6 +34,7 @@
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
 #include "platform/posix/files.h"
+#include "segment_rows.h"
 
 namespace {
 
@@ -91,20 +92,6 @@ struct NoticeCounter : ListObserver {
   std::atomic<long> notices{0};
   void ListChanged(const ListChange&) override { ++notices; }
 };
-
-// Segments "D" + six digits, 50 apart: each overlaps its neighbour by half its
-// hundred plates, so about half of what the filter appends repeats a row.
-void FillSegments(ListModel& segments) {
-  std::vector<ListRow> rows;
-  for (int i = 0; i < kSegments; ++i) {
-    ListRow row;
-    row.texts[kSegmentTextColumn] = "D" + IntToText(100000 + i * 50) + " ~";
-    row.texts[kReleaseDateColumn] = "2019-05-23";
-    row.checked = true;
-    rows.push_back(std::move(row));
-  }
-  segments.AppendRows(std::move(rows));
-}
 
 // Rows reach a list in batches of this many, as from the filter or an import,
 // so no copy of a million rows is ever held beside the list.
@@ -231,7 +218,7 @@ int main(int argc, char* argv[]) {
 
   ListModel segments(kSegmentListLayout);
   ListModel plates(kPlateListLayout);
-  FillSegments(segments);
+  segments.AppendRows(bench::TickedSegmentRows(kSegments));
   NoticeCounter counter;
   plates.AddObserver(&counter);
   const double ms = Milliseconds([&] { Filter(segments, plates); });

@@ -42,6 +42,7 @@
 #include "platform/qt/chinese_interface.h"
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/qt_text.h"
+#include "segment_rows.h"
 #include "text/encoding.h"
 #include "text/text_routines.h"
 
@@ -225,15 +226,7 @@ class Bench {
   }
 
   void Filter() {
-    std::vector<ListRow> rows;
-    for (int i = 0; i < kSegments; ++i) {
-      ListRow row;
-      row.texts[kSegmentTextColumn] = "D" + IntToText(100000 + i * 50) + " ~";
-      row.texts[kReleaseDateColumn] = "2019-05-23";
-      row.checked = true;
-      rows.push_back(std::move(row));
-    }
-    app_.Segments().AppendRows(std::move(rows));
+    app_.Segments().AppendRows(bench::TickedSegmentRows(kSegments));
     test::Named<QLineEdit>(window_, "编辑框1")->clear();
     test::Named<QLineEdit>(window_, "编辑框2")->clear();
     Settle([this] {
