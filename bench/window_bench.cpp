@@ -41,6 +41,7 @@
 #include "platform/posix/files.h"
 #include "platform/qt/chinese_interface.h"
 #include "platform/qt/lists/list_menus.h"
+#include "platform/qt/lists/list_views.h"
 #include "platform/qt/qt_text.h"
 #include "segment_rows.h"
 #include "text/encoding.h"
@@ -197,6 +198,8 @@ class Bench {
     TickAll();
     Invert();
     Colour();
+    ViewFilter();
+    FindAbsentPlate();
   }
 
  private:
@@ -351,6 +354,32 @@ class Bench {
         true);
     worker.join();
     Report("check colouring, 1,000,000 rows grey then green/red", f);
+  }
+
+  // The view filter over the coloured list (every other row 可用, the rest
+  // 占用): the time from picking an entry until the view shows its rows.
+  void ViewFilter() {
+    test::ShowPage(window_, 2);
+    auto* model = ReportListModel(window_->PlateList());
+    const struct {
+      int entry;
+      int rows;
+      const char* what;
+    } views[] = {{1, (kRows + 1) / 2, "可用"}, {2, kRows / 2, "占用"}, {4, 0, "失败"}, {0, kRows, "全部"}};
+    for (const auto& view : views) {
+      const auto f = watch_.Measure([&] { window_->ViewFilterBox()->setCurrentIndex(view.entry); },
+                                    [&] { return !model->LookingThroughRows() && ShownRows() == view.rows; }, true);
+      Report(std::string("view filter ") + view.what + ", 1,000,000 rows", f);
+    }
+  }
+
+  // Ctrl+F with a text no plate holds: every row is looked at once.
+  void FindAbsentPlate() {
+    const QString nothing = QString::fromUtf8("没有找到");
+    window_->FindBar()->show();
+    const auto f = watch_.Measure([&] { window_->FindEdit()->setText(QStringLiteral("ZZ9")); },
+                                  [&] { return window_->FindNote()->text().startsWith(nothing); }, false);
+    Report("find a plate no row holds, 1,000,000 rows", f);
   }
 
   MainWindow* window_;

@@ -33,6 +33,11 @@ const char* const kUpdateSourceKey = "updateSourceUrl";
 const char* const kUpdateKeyKey = "updatePublicKey";
 const char* const kUpdateWaitKey = "updateCheckWaitSeconds";
 constexpr long long kMaxUpdateWaitSeconds = 60;
+const char* const kWindowWidthKey = "windowWidth";
+const char* const kWindowHeightKey = "windowHeight";
+const char* const kWindowMaximisedKey = "windowMaximised";
+// No screen is wider or taller; the window itself keeps to its smallest size.
+constexpr long long kLargestWindowSide = 16384;
 
 // Bounds of the HTTP entries: a time-out of 0 would mean "wait for ever", and
 // a cap below a kilobyte would fail every answer.
@@ -71,6 +76,15 @@ void ReadNumberEntry(const nlohmann::json& doc, const char* key, long long low, 
     result.ignoredNotes.push_back(IgnoredNote(key));
 }
 
+void ReadBoolEntry(const nlohmann::json& doc, const char* key, bool& field, SettingsReadResult& result) {
+  auto it = doc.find(key);
+  if (it == doc.end()) return;
+  if (it->is_boolean())
+    field = it->get<bool>();
+  else
+    result.ignoredNotes.push_back(IgnoredNote(key));
+}
+
 TextRule PlainText(bool spacesAllowed) {
   return [spacesAllowed](const std::string& text) { return IsPlainSettingText(text, spacesAllowed); };
 }
@@ -104,6 +118,13 @@ void ReadUpdateSettings(const nlohmann::json& doc, SettingsReadResult& result) {
       doc, kUpdateKeyKey, [](const std::string& key) { return key.size() == 44 && DecodeBase64(key).size() == 32; },
       s.updatePublicKey, result);
   ReadNumberEntry(doc, kUpdateWaitKey, 1, kMaxUpdateWaitSeconds, s.updateCheckWaitSeconds, result);
+}
+
+void ReadWindowSettings(const nlohmann::json& doc, SettingsReadResult& result) {
+  Settings& s = result.settings;
+  ReadNumberEntry(doc, kWindowWidthKey, 0, kLargestWindowSide, s.windowWidth, result);
+  ReadNumberEntry(doc, kWindowHeightKey, 0, kLargestWindowSide, s.windowHeight, result);
+  ReadBoolEntry(doc, kWindowMaximisedKey, s.windowMaximised, result);
 }
 
 }  // namespace
@@ -187,6 +208,7 @@ SettingsReadResult ParseSettings(std::string_view jsonUtf8) {
   ReadHttpSettings(doc, result);
   ReadQuerySettings(doc, result);
   ReadUpdateSettings(doc, result);
+  ReadWindowSettings(doc, result);
   return result;
 }
 
@@ -206,6 +228,9 @@ std::string SerializeSettings(const Settings& settings) {
   doc[kUpdateSourceKey] = settings.updateSourceUrl;
   doc[kUpdateKeyKey] = settings.updatePublicKey;
   doc[kUpdateWaitKey] = settings.updateCheckWaitSeconds;
+  doc[kWindowWidthKey] = settings.windowWidth;
+  doc[kWindowHeightKey] = settings.windowHeight;
+  doc[kWindowMaximisedKey] = settings.windowMaximised;
   return doc.dump(2) + "\n";
 }
 

@@ -36,6 +36,12 @@ struct Settings {
   std::string updatePublicKey;
   // Longest wait at start for the update source's answer, in seconds.
   int updateCheckWaitSeconds = 5;
+  // The main window's size when it was last closed (its size before it was
+  // maximised, if it was), 0 by 0 for its first size; and whether it was
+  // maximised.
+  int windowWidth = 0;
+  int windowHeight = 0;
+  bool windowMaximised = false;
 };
 
 // The maker's release key, the default of updatePublicKey.

@@ -24,6 +24,7 @@
 #include "collect/overdue_list.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
+#include "lists/plate_result.h"
 #include "platform/posix/files.h"
 #include "text/encoding.h"
 
@@ -97,13 +98,15 @@ std::string Escaped(const std::string& utf8) {
   return text;
 }
 
-// 可用, 占用, 逾期 or 失败 from what the run left in the row.
+// 可用, 占用, 逾期 or 失败 from what the run left in the row; a row the run
+// never reached failed.
 const char* ResultOf(const ListRow& row) {
-  if (row.value == kAvailable) return "可用";
-  if (row.value == kTaken) return "占用";
-  const auto& colour = row.colours[kPlateNumberColumn];
-  if (colour && colour->back == kBlue) return "逾期";
-  return "失败";
+  switch (PlateResultOf(row)) {
+    case PlateResult::Available: return "可用";
+    case PlateResult::Taken: return "占用";
+    case PlateResult::Overdue: return "逾期";
+    default: return "失败";
+  }
 }
 
 // The first problem of the command line, UTF-8; empty when it is good.

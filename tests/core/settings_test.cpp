@@ -24,11 +24,17 @@ TEST(SettingsTest, WrittenSettingsReadBackTheSame) {
   s.infoServerUrl = "https://info.example.com:8443";
   s.portalHosts[3] = "127.0.0.1:9000";
   s.demoPortalUrl = "http://127.0.0.1:8090";
+  s.windowWidth = 1280;
+  s.windowHeight = 900;
+  s.windowMaximised = true;
   SettingsReadResult back = ParseSettings(SerializeSettings(s));
   EXPECT_TRUE(back.ignoredNotes.empty());
   EXPECT_EQ(back.settings.infoServerUrl, s.infoServerUrl);
   EXPECT_EQ(back.settings.portalHosts, s.portalHosts);
   EXPECT_EQ(back.settings.demoPortalUrl, s.demoPortalUrl);
+  EXPECT_EQ(back.settings.windowWidth, 1280);
+  EXPECT_EQ(back.settings.windowHeight, 900);
+  EXPECT_TRUE(back.settings.windowMaximised);
   EXPECT_EQ(SerializeSettings(DefaultSettings()).find("demoPortalUrl"), std::string::npos) << "written only when set";
 }
 
@@ -55,6 +61,8 @@ TEST(SettingsTest, DamagedEntriesKeepTheirDefaultsAndAreNamed) {
       {R"({"portalHosts": "bj"})", {"portalHosts"}},
       {R"({"demoPortalUrl": "127.0.0.1:8090"})", {"demoPortalUrl"}},
       {R"({"portalHosts": ["ok.example", "bad host/", 7]})", {"portalHosts[1]", "portalHosts[2]"}},
+      {R"({"windowWidth": -5, "windowHeight": 1e9, "windowMaximised": "yes"})",
+       {"windowWidth", "windowHeight", "windowMaximised"}},
       {R"({"somethingElse": true})", {}},
   };
   Settings defaults = DefaultSettings();
@@ -66,6 +74,8 @@ TEST(SettingsTest, DamagedEntriesKeepTheirDefaultsAndAreNamed) {
     EXPECT_EQ(r.settings.infoServerUrl, "") << c.json;
     EXPECT_EQ(r.settings.portalHosts.size(), 53u) << c.json;
     for (std::size_t i = 1; i < 53; ++i) EXPECT_EQ(r.settings.portalHosts[i], defaults.portalHosts[i]) << c.json;
+    EXPECT_EQ(r.settings.windowWidth, 0) << c.json;
+    EXPECT_FALSE(r.settings.windowMaximised) << c.json;
   }
   EXPECT_EQ(ParseSettings(R"({"portalHosts": ["ok.example"]})").settings.portalHosts[0], "ok.example");
 }

@@ -123,6 +123,36 @@ class CheckTest : public QObject {
     QCOMPARE(PlateBack(plates, 3), QColor(0, 255, 0));
   }
 
+  // With the view filter on 占用 the run still asks every row and counts the
+  // whole list; the view empties at the start and shows each taken plate as
+  // its answer comes.
+  void aRunUnderTheViewFilterChecksAndCountsEveryRow() {
+    vk::test::ServiceProcess service({"--query-answer", "粤B00001=已占用", "--query-token", "tok"});
+    QVERIFY2(service.Started(), service.Output().c_str());
+    UseService(service, "tok");
+    AddPlates(5);
+    app_->Plates().SetValue(app_->Plates().IdAt(4), kTaken);  // an earlier run's answer
+    QAbstractItemView* plates = window_->PlateList();
+    window_->ViewFilterBox()->setCurrentIndex(2);  // 占用
+    QTRY_COMPARE(plates->model()->rowCount(), 1);
+    QTRY_VERIFY(window_->Button("超级按钮_开始查询")->isEnabled());
+
+    bool ended = false;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
+      ended = true;
+      box->accept();
+    });
+    QTest::mouseClick(window_->Button("超级按钮_开始查询"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
+    QCOMPARE(window_->RemainingLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("4"));
+    QVERIFY(LogText().find("查询结束：可用4，占用1，逾期0，失败0") != std::string::npos);
+    QTRY_COMPARE(plates->model()->rowCount(), 1);
+    QCOMPARE(plates->model()->index(0, kPlateNumberColumn).data().toString(), QString::fromUtf8("粤B00001"));
+    window_->ViewFilterBox()->setCurrentIndex(0);  // 全部
+    QTRY_COMPARE(plates->model()->rowCount(), 5);
+  }
+
   // A wrong token: the stand-in answers "Token错误" for every plate. After
   // five such answers the run hands out no more rows, the log names the
   // answer, and the user is asked 继续 / 停止 in a box wide enough for its

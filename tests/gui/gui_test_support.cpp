@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 
 #include "lists/list_layouts.h"
+#include "platform/posix/settings_file.h"
 #include "platform/qt/window/tab_control.h"
 
 
@@ -75,6 +76,8 @@ QString SaveScreenshot(QWidget* widget, const QString& name) {
 bool TestWindow::Open(const std::function<void(QtFrontEnd&)>& beforeWindow) {
   frontEnd_ = std::make_unique<QtFrontEnd>();
   frontEnd_->SetBrowserStorage(ProfileFolder());
+  frontEnd_->SetSettingsPath(SettingsFile().toStdString());
+  if (!settingsFile_.isEmpty()) TheApp().ReplaceSettings(LoadSettingsFile(settingsFile_.toStdString()).settings);
   TheApp().Skin().AttachSkin();
   if (beforeWindow) beforeWindow(*frontEnd_);
   window_ = frontEnd_->OpenMainWindow();

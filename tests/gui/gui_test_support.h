@@ -96,6 +96,10 @@ class TestWindow {
   // log's opening lines; false when it did not come up. beforeWindow runs
   // where start-up checks for a release: after the skin, before the window.
   bool Open(const std::function<void(QtFrontEnd&)>& beforeWindow = {});
+  // The settings file the window starts from and writes to (its own scratch
+  // file unless given before Open).
+  void UseSettingsFile(const QString& path) { settingsFile_ = path; }
+  QString SettingsFile() const { return settingsFile_.isEmpty() ? profile_.path() + "/settings.json" : settingsFile_; }
   // Destroys the window without asking, and the front end with it.
   void Close();
 
@@ -106,6 +110,7 @@ class TestWindow {
 
  private:
   QTemporaryDir profile_;
+  QString settingsFile_;
   std::unique_ptr<QtFrontEnd> frontEnd_;
   QPointer<MainWindow> window_;
 };

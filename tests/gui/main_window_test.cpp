@@ -251,6 +251,41 @@ class MainWindowTest : public QObject {
     QVERIFY(qApp->styleSheet().isEmpty());
   }
 
+  // A larger window hands its room to the browser, the lists and the log,
+  // never below its first size; closing it keeps its size for the next start.
+  void theWindowGrowsAndOpensAgainAtItsSize() {
+    QCOMPARE(window_->minimumSize(), QSize(840, 640));
+    const char* const growing[] = {"互联网浏览器1", "超级列表框1", "超级列表框3", "编辑框_日志"};
+    std::vector<QSize> before;
+    for (int page = 0; page < 3; ++page) vk::test::ShowPage(window_, page);  // every page laid out once
+    for (const char* name : growing) before.push_back(Named(window_, name)->size());
+
+    window_->resize(1240, 900);
+    QTRY_COMPARE(window_->size(), QSize(1240, 900));
+    for (int page = 0; page < 3; ++page) vk::test::ShowPage(window_, page);
+    for (std::size_t i = 0; i < std::size(growing); ++i) {
+      const QSize now = Named(window_, growing[i])->size();
+      QVERIFY2(now.width() >= before[i].width() + 150 && now.height() >= before[i].height() + 200, growing[i]);
+    }
+    auto* log = Named(window_, "分组框2");
+    QVERIFY(!window_->Tabs()->geometry().intersects(log->geometry()));
+    QCOMPARE(log->geometry().right(), 1240 - 7);
+    QCOMPARE(Named(window_, "按钮_设置")->geometry().right(), 1240 - 9);
+
+    window_->resize(600, 400);  // the smallest size holds
+    QTRY_COMPARE(window_->size(), QSize(840, 640));
+    window_->resize(1100, 760);
+    QTRY_COMPARE(window_->size(), QSize(1100, 760));
+    vk::test::AnswerNextMessageBox([](QMessageBox* box) { vk::test::Press(box, QString::fromUtf8("是")); });
+    QVERIFY(window_->close());
+    QTRY_VERIFY(!window_);
+
+    vk::test::TestWindow next;
+    next.UseSettingsFile(testWindow_->SettingsFile());
+    QVERIFY(next.Open());
+    QCOMPARE(next.Window()->size(), QSize(1100, 760));
+  }
+
   void secondStartShowsTheNoticeAndMustEnd() {
     vk::test::FakeSystem system;  // finds the marker held, as a second start does
     system.marker = MarkerOutcome::HeldElsewhere;

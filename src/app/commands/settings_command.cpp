@@ -7,6 +7,12 @@
 
 namespace vk {
 
+void WriteSettingsFile(App& app, const Settings& settings, const std::string& settingsPath) {
+  if (!settingsPath.empty() &&
+      !app.Files().WriteWholeFile(settingsPath, SerializeSettings(settings), FileAccess::OwnerOnly))
+    app.Log().AppendLog(Gbk("设置文件无法写入：") + settingsPath);
+}
+
 std::string SaveEditedSettings(App& app, const SettingsEdit& edit, const std::optional<std::string>& newToken,
                                const std::string& settingsPath) {
   Settings changed;
@@ -16,9 +22,7 @@ std::string SaveEditedSettings(App& app, const SettingsEdit& edit, const std::op
   // "跳转该地区" uses the new hosts at once; the information server is asked at the next start.
   app.Portals().Replace(PortalUrlsFor(changed));
   // The settings name the query account: for the user only.
-  if (!settingsPath.empty() &&
-      !app.Files().WriteWholeFile(settingsPath, SerializeSettings(changed), FileAccess::OwnerOnly))
-    app.Log().AppendLog(Gbk("设置文件无法写入：") + settingsPath);
+  WriteSettingsFile(app, changed, settingsPath);
   if (newToken) {
     app.SetQueryAccessToken(*newToken);
     const std::shared_ptr<SecretStorePort> store = app.SecretStore();

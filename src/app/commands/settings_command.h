@@ -12,6 +12,12 @@ namespace vk {
 
 class App;
 
+struct Settings;
+
+// Writes settings to settingsPath (nothing when it is empty), for the user
+// only; a file that cannot be written is named in the log.
+void WriteSettingsFile(App& app, const Settings& settings, const std::string& settingsPath);
+
 // Checks edit; when good, publishes the new settings and writes them to
 // settingsPath (unless empty). A token that was typed (newToken given) goes
 // to the credential store and is held by the App; when no store answers it is

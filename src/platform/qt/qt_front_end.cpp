@@ -11,6 +11,7 @@
 #include "app/commands/collect_commands.h"
 #include "app/commands/open_region_portal.h"
 #include "app/commands/settings_command.h"
+#include "app/commands/window_size_command.h"
 #include "platform/keychain/keychain_store.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
@@ -33,6 +34,22 @@ namespace {
 // A window that has not painted by then is not on the screen (minimised, or
 // no display that shows it): the start goes on without waiting longer.
 constexpr int kFirstPaintBoundMs = 2000;
+
+// The size to remember: before maximising, when the window is maximised.
+WindowSize SizeOf(const QWidget* window) {
+  const bool maximised = window->isMaximized();
+  const QSize size = maximised && window->normalGeometry().isValid() ? window->normalGeometry().size() : window->size();
+  return {size.width(), size.height(), maximised};
+}
+
+void ShowAtRememberedSize(QWidget* window, const WindowSize& size) {
+  // A remembered size below the smallest is raised to it (the window's own minimum).
+  if (size.width > 0 && size.height > 0) window->resize(size.width, size.height);
+  if (size.maximised)
+    window->showMaximized();
+  else
+    window->show();
+}
 
 }  // namespace
 
@@ -92,9 +109,11 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
 
   std::weak_ptr<App> weak = app_;
   MainWindowHooks hooks;
-  hooks.confirmClose = [weak] {
+  hooks.confirmClose = [weak, window, path = settingsPath_] {
     auto app = weak.lock();
-    return !app || ConfirmClose(*app);
+    if (app && !ConfirmClose(*app)) return false;
+    if (app) RememberWindowSize(*app, SizeOf(window), path);
+    return true;
   };
   hooks.tabClicked = [weak](int) {
     if (auto app = weak.lock()) OnPageTabClicked(*app);
@@ -118,7 +137,7 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
     if (auto app = weak.lock()) OnCollectOverdueClicked(app);
   });
 
-  window->show();
+  ShowAtRememberedSize(window, RememberedWindowSize(*app_));
   // The browser engine's start (its profile, its helper processes) is the
   // longest part of opening the window and the first picture does not need
   // it: the user sees the window first, then the browser comes up inside it,

@@ -10,6 +10,7 @@
 #include "platform/qt/command_wiring.h"
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/lists/list_views.h"
+#include "platform/qt/lists/plate_view.h"
 #include "platform/qt/window/main_window.h"
 #include "platform/qt/dialogs/qt_file_dialog.h"
 
@@ -28,6 +29,7 @@ void WireListCommands(MainWindow* window, const std::shared_ptr<App>& app) {
   app->SetFileDialog(std::make_shared<QtFileDialog>(window));
   ShowListInView(window->SegmentList(), Share(app, app->Segments()));
   ShowListInView(window->PlateList(), Share(app, app->Plates()));
+  WirePlateView(window);
 
   const std::weak_ptr<App> weak = app;
   QMenu* segments = window->SegmentMenu();

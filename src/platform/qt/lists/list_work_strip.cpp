@@ -1,5 +1,6 @@
 #include "platform/qt/lists/list_work_strip.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStyle>
@@ -21,8 +22,8 @@ ListWorkStrip::ListWorkStrip(QWidget* list)
   // painted with it, the window would wait for a list that a long rewrite
   // holds.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // Inside the list's frame line, so the list still looks framed around it.
-  setGeometry(1, list->height() - 1 - kStripHeight, list->width() - 2, kStripHeight);
+  FitToList();
+  list->installEventFilter(this);
   bar_->setRange(0, 0);  // no known end: the bar runs back and forth
   bar_->setTextVisible(false);
   bar_->setFixedSize(110, 10);
@@ -31,6 +32,17 @@ ListWorkStrip::ListWorkStrip(QWidget* list)
   layout->addWidget(text_, 1);
   layout->addWidget(bar_);
   hide();
+}
+
+void ListWorkStrip::FitToList() {
+  const QWidget* list = parentWidget();
+  // Inside the list's frame line, so the list still looks framed around it.
+  setGeometry(1, list->height() - 1 - kStripHeight, list->width() - 2, kStripHeight);
+}
+
+bool ListWorkStrip::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) FitToList();
+  return false;
 }
 
 void ListWorkStrip::paintEvent(QPaintEvent* event) {

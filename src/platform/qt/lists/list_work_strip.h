@@ -21,8 +21,11 @@ class ListWorkStrip : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;  // follows the list's size
 
  private:
+  void FitToList();
+
   QLabel* text_;
   QProgressBar* bar_;
 };

@@ -2,13 +2,17 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 
 #include "platform/qt/browser/browser_frame.h"
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/lists/list_views.h"
 #include "platform/qt/lists/list_work_strip.h"
+#include "platform/qt/lists/result_cell_delegate.h"
+#include "platform/qt/window/edge_anchors.h"
 #include "platform/qt/window/logo_widget.h"
 #include "platform/qt/window/shape_preset_box.h"
 #include "platform/qt/window/tab_control.h"
@@ -44,12 +48,16 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setObjectName("MainWindow");
   setWindowTitle(QString::fromUtf8("Velkarin查号软件"));
   setAttribute(Qt::WA_StyledBackground, true);
-  // The client area holds the layout exactly; the window manager adds its frame.
-  setFixedSize(840, 640);
+  // The client area holds the layout exactly at its first and smallest size
+  // (the window manager adds its frame); a larger window lets the browser,
+  // the lists and the log grow.
+  setMinimumSize(kMainWindowSize);
+  resize(kMainWindowSize);
   move(50, 50);
 
   BuildHeader();
   tabs_ = Place(new TabControl(this), "选择夹2", 0, 80, 472, 560);
+  AnchorEdges(tabs_, {0, 0, 0.5, 1});
   BuildCollectPage(tabs_->AddPage(QString::fromUtf8("号段采集")));
   BuildFilterPage(tabs_->AddPage(QString::fromUtf8("号码过滤")));
   BuildCheckPage(tabs_->AddPage(QString::fromUtf8("查号")));
@@ -76,12 +84,13 @@ void MainWindow::StartTimer() { trimTimer_.start(); }
 
 void MainWindow::BuildHeader() {
   auto* band = Place(new QFrame(this), "外形框1", 0, 0, 840, 76);
+  AnchorEdges(band, kGrowRight);
   Place(new LogoWidget(band), "图片框1", 8, 8, 72, 68);
   auto* title = PlaceLabel(band, "标签1", "Velkarin查号软件", 80, 14, 268, 56);
   title->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   // Opens the settings dialog; it sits in the header's empty right end, so
   // no control of the fixed layout moves.
-  PlaceButton(band, "按钮_设置", "设置", 772, 24, 60, 28);
+  AnchorEdges(PlaceButton(band, "按钮_设置", "设置", 772, 24, 60, 28), kFollowRight);
 }
 
 void MainWindow::BuildCollectPage(QWidget* page) {
@@ -93,14 +102,17 @@ void MainWindow::BuildCollectPage(QWidget* page) {
   PlaceButton(page, "按钮3", "采集号段", 376, 40, 88, 32);
   // The control carries the navigation bar; the view fills the rest of it.
   browserArea_ = Place(new BrowserFrame(page), "互联网浏览器1", 3, 74, 464, 480);
+  AnchorEdges(browserArea_, kGrowBoth);
 }
 
 void MainWindow::BuildFilterPage(QWidget* page) {
   auto* group = PlaceGroup(page, "分组框4", "号牌筛选", 6, 40, 460, 172);
+  AnchorEdges(group, kGrowRight);
   auto* hint = PlaceLabel(group, "透明标签4",
                           "*勾选下方投放号段，包含于不包含只支持数字，填888也可以筛选A8A8A8之类的号码[分隔符,]*", 9,
                           15, 443, 38);
   hint->setWordWrap(true);
+  AnchorEdges(hint, kGrowRight);
   PlaceLabel(group, "透明标签10", "包含：", 8, 64, 44, 24);
   Place(new QLineEdit(QStringLiteral("8,68,69"), group), "编辑框1", 63, 61, 168, 28);
   PlaceLabel(group, "透明标签11", "不包含：", 8, 100, 52, 24);
@@ -111,10 +123,13 @@ void MainWindow::BuildFilterPage(QWidget* page) {
   PlaceLabel(group, "透明标签_号型", "号型：", 8, 136, 44, 24);
   auto* shapes = Place(new QLineEdit(group), "编辑框_号型", 63, 133, 260, 28);
   shapes->setPlaceholderText(QString::fromUtf8("如 AABB,ABAB,+3,88$"));
-  Place(CreateShapePresetBox(group, shapes), "组合框_号型", 331, 133, 117, 28);
+  AnchorEdges(shapes, kGrowRight);
+  AnchorEdges(Place(CreateShapePresetBox(group, shapes), "组合框_号型", 331, 133, 117, 28), kFollowRight);
 
   auto* segments = PlaceGroup(page, "分组框5", "投放号段", 6, 220, 460, 328);
+  AnchorEdges(segments, kGrowBoth);
   segmentList_ = Place(CreateReportList(segments, SegmentListColumns()), "超级列表框1", 14, 23, 430, 296);
+  AnchorEdges(segmentList_, kGrowBoth);
   segmentMenu_ = CreateListMenu(segmentList_, "菜单2", SegmentMenuItems());
   segmentWork_ = new ListWorkStrip(segmentList_);
   segmentWork_->setObjectName(QString::fromUtf8("号段列表_进行中"));
@@ -122,6 +137,7 @@ void MainWindow::BuildFilterPage(QWidget* page) {
 
 void MainWindow::BuildCheckPage(QWidget* page) {
   auto* group = PlaceGroup(page, "分组框7", "查询是否占用", 6, 32, 460, 516);
+  AnchorEdges(group, kGrowBoth);
   PlaceButton(group, "超级按钮_开始查询", "开始查询", 10, 24, 140, 50)->setProperty("accent", true);
   QPushButton* stop = PlaceButton(group, "超级按钮_停止查询", "停止查询", 160, 24, 140, 50);
   stop->setProperty("accent", true);
@@ -135,32 +151,72 @@ void MainWindow::BuildCheckPage(QWidget* page) {
   availableLabel_ = PlaceLabel(group, "透明标签_可用", "0", 320, 84, 104, 28);
   availableLabel_->setProperty("counter", true);
   lineBox_ = Place(new QComboBox(group), "组合框2", 35, 113, 156, 23);
-  PlaceLabel(group, "透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中", 40, 138, 394, 28)
-      ->setProperty("legend", true);
+  // Which rows the plate list shows; the list itself keeps every row.
+  PlaceLabel(group, "透明标签_显示", "显示：", 220, 113, 48, 23)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  viewFilterBox_ = Place(new QComboBox(group), "组合框_显示", 272, 113, 100, 23);
+  for (const char* item : {"全部", "可用", "占用", "逾期", "失败", "未查"}) viewFilterBox_->addItem(QString::fromUtf8(item));
+  QLabel* legend = PlaceLabel(group, "透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中", 40, 138, 394, 28);
+  legend->setProperty("legend", true);
+  AnchorEdges(legend, kGrowRight);
   // How far a check is: rows done of the run's rows, its rate and the time left.
   checkProgress_ = Place(new QProgressBar(group), "进度条_查询", 10, 168, 440, 22);
   checkProgress_->setRange(0, 1);
   checkProgress_->setValue(0);
   checkProgress_->setFormat(QStringLiteral("0 / 0"));
   checkProgress_->setAlignment(Qt::AlignCenter);
+  AnchorEdges(checkProgress_, kGrowRight);
   rateLabel_ = PlaceLabel(group, "透明标签_速度", "", 10, 192, 440, 22);
   rateLabel_->setProperty("legend", true);
-  plateList_ = Place(CreateReportList(group, PlateListColumns()), "超级列表框3", 10, 218, 440, 290);
+  AnchorEdges(rateLabel_, kGrowRight);
+  // The list fills its area; the find line, while open, takes the area's foot.
+  auto* plateArea = Place(new QWidget(group), "号牌列表区", 10, 218, 440, 290);
+  AnchorEdges(plateArea, kGrowBoth);
+  plateList_ = CreateReportList(plateArea, PlateListColumns());
+  plateList_->setObjectName(QString::fromUtf8("超级列表框3"));
+  plateList_->setItemDelegate(new ResultCellDelegate(plateList_));
+  auto* areaLayout = new QVBoxLayout(plateArea);
+  areaLayout->setContentsMargins(0, 0, 0, 0);
+  areaLayout->setSpacing(4);
+  areaLayout->addWidget(plateList_, 1);
+  areaLayout->addWidget(BuildFindBar(plateArea));
+  areaLayout->activate();  // the list has its size before the page is first shown
   FitNumberColumn(plateList_, kWidestRowNumber);
   plateMenu_ = CreateListMenu(plateList_, "菜单", PlateMenuItems());
   plateWork_ = new ListWorkStrip(plateList_);
   plateWork_->setObjectName(QString::fromUtf8("号牌列表_进行中"));
 }
 
+QWidget* MainWindow::BuildFindBar(QWidget* parent) {
+  findBar_ = new QWidget(parent);
+  findBar_->setObjectName(QString::fromUtf8("查找栏"));
+  auto* row = new QHBoxLayout(findBar_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(new QLabel(QString::fromUtf8("查找号牌："), findBar_));
+  findEdit_ = new QLineEdit(findBar_);
+  findEdit_->setObjectName(QString::fromUtf8("编辑框_查找"));
+  findEdit_->setPlaceholderText(QString::fromUtf8("号牌中的文字，回车找下一个，Esc关闭"));
+  row->addWidget(findEdit_, 1);
+  findNote_ = new QLabel(findBar_);
+  findNote_->setObjectName(QString::fromUtf8("透明标签_查找"));
+  findNote_->setProperty("legend", true);
+  row->addWidget(findNote_);
+  findBar_->hide();  // until Ctrl+F
+  return findBar_;
+}
+
 void MainWindow::BuildLogGroup() {
   auto* group = PlaceGroup(this, "分组框2", "操作日志", 478, 80, 356, 556);
+  AnchorEdges(group, {0.5, 0, 1, 1});
   logBox_ = Place(new QPlainTextEdit(group), "编辑框_日志", 8, 24, 340, 524);
+  AnchorEdges(logBox_, kGrowBoth);
   logBox_->setReadOnly(true);
   logBox_->setUndoRedoEnabled(false);
 }
 
 void MainWindow::BuildAnnouncementGroup() {
   announcementGroup_ = PlaceGroup(this, "分组框1", "公告：", 76, 220, 328, 264);
+  // Stays in the middle of the tab control as the window grows.
+  AnchorEdges(announcementGroup_, {0.25, 0.5, 0.25, 0.5});
   announcementLabel_ = PlaceLabel(announcementGroup_, "透明标签_公告", "", 16, 26, 296, 212);
   announcementLabel_->setWordWrap(true);
   announcementLabel_->setAlignment(Qt::AlignTop | Qt::AlignLeft);

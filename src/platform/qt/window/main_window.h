@@ -1,6 +1,7 @@
 #pragma once
-// The main window "Velkarin查号软件": every control at its fixed place, named as
-// the rest of the program knows it (objectName). It holds no logic: what its
+// The main window "Velkarin查号软件": every control at its place, named as
+// the rest of the program knows it (objectName); a larger window gives the
+// browser, the lists and the log its extra room. It holds no logic: what its
 // events mean is decided by the hooks the front end installs.
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QSize>
 #include <QTableView>
 #include <QWidget>
 #include <functional>
@@ -23,6 +25,9 @@ namespace vk {
 class BrowserFrame;
 class ListWorkStrip;
 class TabControl;
+
+// The window's first and smallest size: every control at its place.
+inline constexpr QSize kMainWindowSize{840, 640};
 
 struct MainWindowHooks {
   std::function<bool()> confirmClose;     // true lets the window close
@@ -56,6 +61,12 @@ class MainWindow : public QWidget {
   BrowserFrame* BrowserArea() const { return browserArea_; }
   QTableView* SegmentList() const { return segmentList_; }
   QTableView* PlateList() const { return plateList_; }
+  // Which rows the plate list shows (全部 / 可用 / 占用 / 逾期 / 失败 / 未查).
+  QComboBox* ViewFilterBox() const { return viewFilterBox_; }
+  // The find line under the plate list (hidden until opened), its text and its note.
+  QWidget* FindBar() const { return findBar_; }
+  QLineEdit* FindEdit() const { return findEdit_; }
+  QLabel* FindNote() const { return findNote_; }
   // What a long command is doing, over the bottom of each list.
   ListWorkStrip* SegmentWork() const { return segmentWork_; }
   ListWorkStrip* PlateWork() const { return plateWork_; }
@@ -71,6 +82,7 @@ class MainWindow : public QWidget {
   void BuildCollectPage(QWidget* page);
   void BuildFilterPage(QWidget* page);
   void BuildCheckPage(QWidget* page);
+  QWidget* BuildFindBar(QWidget* parent);
   void BuildLogGroup();
   void BuildAnnouncementGroup();
 
@@ -89,6 +101,10 @@ class MainWindow : public QWidget {
   BrowserFrame* browserArea_ = nullptr;
   QTableView* segmentList_ = nullptr;
   QTableView* plateList_ = nullptr;
+  QComboBox* viewFilterBox_ = nullptr;
+  QWidget* findBar_ = nullptr;
+  QLineEdit* findEdit_ = nullptr;
+  QLabel* findNote_ = nullptr;
   ListWorkStrip* segmentWork_ = nullptr;
   ListWorkStrip* plateWork_ = nullptr;
   QMenu* segmentMenu_ = nullptr;

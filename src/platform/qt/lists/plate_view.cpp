@@ -1,0 +1,55 @@
+#include "platform/qt/lists/plate_view.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <iterator>
+
+#include "platform/qt/lists/list_views.h"
+#include "platform/qt/lists/plate_finder.h"
+#include "platform/qt/window/main_window.h"
+#include "platform/qt/window/tab_control.h"
+
+namespace vk {
+
+namespace {
+
+// The page that holds the plate list.
+constexpr int kCheckPage = 2;
+
+void OpenFindBar(MainWindow* window) {
+  if (window->Tabs()->CurrentPage() != kCheckPage) return;
+  window->FindBar()->show();
+  window->FindEdit()->setFocus(Qt::ShortcutFocusReason);
+  window->FindEdit()->selectAll();
+}
+
+void CloseFindBar(MainWindow* window) {
+  window->FindBar()->hide();
+  window->FindNote()->clear();
+  window->PlateList()->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+RowRule ViewFilterRule(int entry) {
+  static constexpr PlateResult kResults[] = {PlateResult::Available, PlateResult::Taken, PlateResult::Overdue,
+                                             PlateResult::Failed, PlateResult::Unchecked};
+  if (entry < 1 || entry > static_cast<int>(std::size(kResults))) return {};
+  const PlateResult wanted = kResults[entry - 1];
+  return [wanted](const ListRow& row) { return PlateResultOf(row) == wanted; };
+}
+
+void WirePlateView(MainWindow* window) {
+  ListTableModel* model = ReportListModel(window->PlateList());
+  QObject::connect(window->ViewFilterBox(), &QComboBox::currentIndexChanged, model,
+                   [model](int entry) { model->SetRowRule(ViewFilterRule(entry)); });
+
+  new PlateFinder(window->PlateList(), window->FindEdit(), window->FindNote());
+  auto* open = new QShortcut(QKeySequence::Find, window);
+  QObject::connect(open, &QShortcut::activated, window, [window] { OpenFindBar(window); });
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window->FindEdit());
+  close->setContext(Qt::WidgetShortcut);
+  QObject::connect(close, &QShortcut::activated, window, [window] { CloseFindBar(window); });
+}
+
+}  // namespace vk

@@ -1,0 +1,19 @@
+#pragma once
+// Ways of looking at the plate list on "查号" that leave the list as it is:
+// the view filter 组合框_显示 (only the rows of one result; the check, the
+// exports and the counters keep working on every row) and the find line
+// (Ctrl+F opens it, Escape closes it).
+
+#include "lists/plate_result.h"
+#include "platform/qt/lists/list_table_model.h"
+
+namespace vk {
+
+class MainWindow;
+
+// The rule of the view filter's entry (0 全部: none, then 可用, 占用, 逾期, 失败, 未查).
+RowRule ViewFilterRule(int entry);
+
+void WirePlateView(MainWindow* window);
+
+}  // namespace vk
