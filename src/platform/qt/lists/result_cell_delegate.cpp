@@ -22,9 +22,12 @@ void ResultCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }
-  QStyleOptionViewItem unselected(option);
-  unselected.state &= ~QStyle::State_Selected;
-  QStyledItemDelegate::paint(painter, unselected, index);
+  // The colour fills the cell; the text keeps clear of the frame around it.
+  painter->fillRect(option.rect, back.value<QBrush>());
+  QStyleOptionViewItem inside(option);
+  inside.state &= ~QStyle::State_Selected;
+  inside.rect = option.rect.adjusted(kMarkWidth, 0, -kMarkWidth, 0);
+  QStyledItemDelegate::paint(painter, inside, index);
   painter->save();
   painter->setPen(QPen(index.data(Qt::ForegroundRole).value<QBrush>().color(), kMarkWidth));
   painter->setBrush(Qt::NoBrush);
