@@ -288,6 +288,8 @@ class PlateViewTest : public QObject {
     window_->FindEdit()->setText(QStringLiteral("10"));
     QTRY_VERIFY(List()->currentIndex().isValid());
     QVERIFY(!vk::test::SaveScreenshot(window_, QStringLiteral("plate_view_available_found")).isEmpty());
+    vk::test::ShowPage(window_, 1);  // the other pages grow with the window too
+    vk::test::SaveScreenshot(window_, QStringLiteral("larger_window_filter_page"));
   }
 };
 
