@@ -75,6 +75,9 @@ QString SaveScreenshot(QWidget* widget, const QString& name) {
 bool TestWindow::Open(const std::function<void(QtFrontEnd&)>& beforeWindow) {
   frontEnd_ = std::make_unique<QtFrontEnd>();
   frontEnd_->SetBrowserStorage(ProfileFolder());
+  // Each window keeps its lists in a folder of its own, so no test finds
+  // another's (or an earlier window's) saved work.
+  frontEnd_->SetDataFolder((profile_.path() + "/data-" + QString::number(++opened_)).toStdString());
   TheApp().Skin().AttachSkin();
   if (beforeWindow) beforeWindow(*frontEnd_);
   window_ = frontEnd_->OpenMainWindow();

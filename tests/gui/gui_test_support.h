@@ -106,6 +106,7 @@ class TestWindow {
 
  private:
   QTemporaryDir profile_;
+  int opened_ = 0;
   std::unique_ptr<QtFrontEnd> frontEnd_;
   QPointer<MainWindow> window_;
 };
