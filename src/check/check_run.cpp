@@ -143,10 +143,10 @@ void CheckRun::AskWhetherToGoOn(const std::string& answer) {
 }
 
 std::vector<RowId> RowsToAsk(const CheckRunEnvironment& environment) {
-  if (!environment.onlyRowsWithoutResult) return environment.plates->Ids();
+  if (!environment.onlyUnanswered) return environment.plates->Ids();
   std::vector<RowId> rows;
   environment.plates->ForEachRow([&rows](const ListRow& row) {
-    if (!HasResult(PlateResultOf(row))) rows.push_back(row.id);
+    if (NeedsAsking(ResultOf(row))) rows.push_back(row.id);
   });
   return rows;
 }
@@ -155,7 +155,7 @@ void CheckRun::Drive() {
   ListModel& plates = *env_.plates;
   // Before any worker of this run exists: every row unanswered, no colours
   // (unless the run continues an earlier one).
-  if (!env_.onlyRowsWithoutResult) {
+  if (!env_.onlyUnanswered) {
     plates.SetAllValues(kNoAnswer);
     plates.ClearCellColours();
   }
@@ -287,7 +287,7 @@ void CheckRun::QueryOnePlate(RowId row) {
 }
 
 std::shared_ptr<CheckRun> CheckRunState::BeginRun(CheckRunEnvironment environment) {
-  const int rowCount = static_cast<int>(environment.onlyRowsWithoutResult ? RowsToAsk(environment).size()
+  const int rowCount = static_cast<int>(environment.onlyUnanswered ? RowsToAsk(environment).size()
                                                                           : environment.plates->RowCount());
   std::lock_guard rows(rowsLock_);
   std::lock_guard lock(CheckLock());

@@ -71,7 +71,7 @@ struct CheckRunEnvironment {
   // Continue where an earlier run stopped: nothing is reset, and only the rows
   // without a result (neither available, taken nor overdue) are asked, in
   // list order; the counters count those rows.
-  bool onlyRowsWithoutResult = false;
+  bool onlyUnanswered = false;
 };
 
 // The rows a run with environment asks, in list order.

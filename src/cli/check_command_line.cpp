@@ -276,7 +276,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       *stoppedOnService = true;
       return false;
     };
-  env.onlyRowsWithoutResult = saved && !parsed.flags.contains("--restart");
+  env.onlyUnanswered = saved && !parsed.flags.contains("--restart");
   say(CheckStartLine(static_cast<int>(RowsToAsk(env).size()), line - 1, url));
   auto state = std::make_shared<CheckRunState>();
   std::shared_ptr<CheckRun> run = state->BeginRun(env);
@@ -302,8 +302,8 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   });
   bool anyFailed = false;
   plates->ForEachRow([&](const ListRow& row) {
-    const PlateResult result = PlateResultOf(row);
-    anyFailed = anyFailed || !HasResult(result);
+    const PlateResult result = ResultOf(row);
+    anyFailed = anyFailed || NeedsAsking(result);
     if (!exportOnStandardOutput)
       out << CheckResultLine(row.texts[kRowNumberColumn], row.texts[kPlateNumberColumn], row.texts[kNoteColumn],
                              ResultText(result));

@@ -103,7 +103,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   std::size_t number = 0;
   const bool read = store->ReadRows(SavedList::Plates, 4096, [&](const std::vector<ListRow>& batch) {
     for (const ListRow& row : batch) {
-      const PlateResult result = PlateResultOf(row);
+      const PlateResult result = ResultOf(row);
       ++number;
       if (wanted && result != *wanted) continue;
       out << CheckResultLine(std::to_string(number), row.texts[kPlateNumberColumn], row.texts[kNoteColumn],

@@ -4,7 +4,7 @@
 
 namespace vk {
 
-PlateResult PlateResultOf(const ListRow& row) {
+PlateResult ResultOf(const ListRow& row) {
   if (row.value == kAvailable) return PlateResult::Available;
   if (row.value == kTaken) return PlateResult::Taken;
   // A run colours the plate cell as it takes the row up: grey, blue when overdue.

@@ -14,11 +14,9 @@ enum class PlateResult {
   Unchecked,  // never asked since the last reset
 };
 
-PlateResult PlateResultOf(const ListRow& row);
+PlateResult ResultOf(const ListRow& row);
 
-// Available, taken or overdue: a continued check does not ask it again.
-inline bool HasResult(PlateResult result) {
-  return result == PlateResult::Available || result == PlateResult::Taken || result == PlateResult::Overdue;
-}
+// A row a continued check asks again: never asked, or asked without an answer.
+inline bool NeedsAsking(PlateResult result) { return result == PlateResult::Failed || result == PlateResult::Unchecked; }
 
 }  // namespace vk
