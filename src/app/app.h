@@ -6,6 +6,7 @@
 // Guarded: read as a copy or an immutable snapshot, never as a bare member.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,11 @@ class App {
   }
   void SetDataFolder(std::string folder) { dataFolder_.Set(std::move(folder)); }
 
+  // The window's choices kept from the last run (UTF-8 values by name, see
+  // saved_choices.h), set before the loader starts.
+  std::map<std::string, std::string> SavedChoices() const { return savedChoices_.Get(); }
+  void SetSavedChoices(std::map<std::string, std::string> choices) { savedChoices_.Set(std::move(choices)); }
+
   // The check runs ("开始查询"/"停止查询") and their counters.
   CheckRunState& CheckRuns() { return *checkRuns_; }
   // Asked by every check worker before a plate goes to the query service.
@@ -151,6 +157,7 @@ class App {
   Guarded<std::shared_ptr<FileDialogPort>> fileDialog_;
   Guarded<BrowserPorts> browser_;
   Guarded<std::string> dataFolder_;
+  Guarded<std::map<std::string, std::string>> savedChoices_;
   ListModel plates_{kPlateListLayout};
   OverdueList overdue_;
   std::shared_ptr<CheckRunState> checkRuns_ = std::make_shared<CheckRunState>();

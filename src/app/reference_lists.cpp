@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "text/encoding.h"
 #include "app/region_table.h"
+#include "app/saved_choices.h"
 #include "text/text_routines.h"
 #include "check/check_lock.h"
 #include "check/query_service_address.h"
@@ -27,8 +28,10 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
   CreateCheckLock();
 
   MainWindowPort& window = app->Window();
-  for (const std::string& region : RegionEntries()) window.AddRegionItem(region);
-  window.SelectRegionItem(0);
+  const std::map<std::string, std::string> saved = app->SavedChoices();
+  const std::vector<std::string> regions = RegionEntries();
+  for (const std::string& region : regions) window.AddRegionItem(region);
+  window.SelectRegionItem(SavedIndex(saved, kRegionChoice, static_cast<int>(regions.size()), 0));
 
   app->Portals().Replace(PortalUrlsFor(*app->CurrentSettings()));
 
@@ -57,7 +60,7 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
   // A broken server must not be able to bury the window under millions of items.
   if (lineCount > kMaxQueryLines) lineCount = kMaxQueryLines;
   for (int n = 1; n <= lineCount; ++n) window.AddLineItem(Gbk("   线路[ ") + IntToText(n) + " ]");
-  if (lineCount > 0) window.SelectLineItem(0);
+  if (lineCount > 0) window.SelectLineItem(SavedIndex(saved, kLineChoice, lineCount, 0));
 
   window.SetLabelText(WindowLabel::Announcement, app->NoticeText());
 

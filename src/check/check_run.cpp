@@ -4,6 +4,7 @@
 
 #include "check/check_lock.h"
 #include "lists/list_layouts.h"
+#include "lists/plate_result.h"
 #include "text/encoding.h"
 
 namespace vk {
@@ -141,14 +142,26 @@ void CheckRun::AskWhetherToGoOn(const std::string& answer) {
   if (running_ && env_.log) env_.log(CheckResumeLine());
 }
 
+std::vector<RowId> RowsToAsk(const CheckRunEnvironment& environment) {
+  if (!environment.onlyUnanswered) return environment.plates->Ids();
+  std::vector<RowId> rows;
+  environment.plates->ForEachRow([&rows](const ListRow& row) {
+    if (NeedsAsking(PlateResultOf(row))) rows.push_back(row.id);
+  });
+  return rows;
+}
+
 void CheckRun::Drive() {
   ListModel& plates = *env_.plates;
-  // Before any worker of this run exists: every row unanswered, no colours.
-  plates.SetAllValues(kNoAnswer);
-  plates.ClearCellColours();
+  // Before any worker of this run exists: every row unanswered, no colours
+  // (unless the run continues an earlier one).
+  if (!env_.onlyUnanswered) {
+    plates.SetAllValues(kNoAnswer);
+    plates.ClearCellColours();
+  }
   // Rows are taken by id, so a row deleted meanwhile is skipped, not confused
   // with the row that moved into its place.
-  const std::vector<RowId> rows = plates.Ids();
+  const std::vector<RowId> rows = RowsToAsk(env_);
   std::size_t next = 0;
   while (next < rows.size()) {
     WaitWhile([this] { return active_ >= kMostWorkers; }, true);
@@ -274,7 +287,8 @@ void CheckRun::QueryOnePlate(RowId row) {
 }
 
 std::shared_ptr<CheckRun> CheckRunState::BeginRun(CheckRunEnvironment environment) {
-  const int rowCount = static_cast<int>(environment.plates->RowCount());
+  const int rowCount = static_cast<int>(environment.onlyUnanswered ? RowsToAsk(environment).size()
+                                                                          : environment.plates->RowCount());
   std::lock_guard rows(rowsLock_);
   std::lock_guard lock(CheckLock());
   auto run = std::make_shared<CheckRun>(shared_from_this(), ++serial_, std::move(environment));

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "check/answer_watch.h"
 #include "check/check_progress.h"
@@ -67,7 +68,14 @@ struct CheckRunEnvironment {
   std::function<bool(const std::string& answer)> confirmContinue;
   // How a worker thread is started; true when it runs. Unset: a detached std::thread.
   std::function<bool(std::function<void()> body)> startThread;
+  // Continue where an earlier run stopped: nothing is reset, and only the rows
+  // without a result (neither available, taken nor overdue) are asked, in
+  // list order; the counters count those rows.
+  bool onlyUnanswered = false;
 };
+
+// The rows a run with environment asks, in list order.
+std::vector<RowId> RowsToAsk(const CheckRunEnvironment& environment);
 
 class CheckRunState;
 

@@ -11,7 +11,9 @@
 #include <mutex>
 #include <ostream>
 
+#include "app/saved_lists.h"
 #include "app/settings.h"
+#include "app/store_writer.h"
 #include "check/check_run.h"
 #include "check/check_summary.h"
 #include "check/query_service_address.h"
@@ -20,6 +22,7 @@
 #include "cli/command_line.h"
 #include "cli/command_output.h"
 #include "cli/query_token.h"
+#include "cli/saved_store.h"
 #include "cli/option_parser.h"
 #include "collect/overdue_list.h"
 #include "lists/list_layouts.h"
@@ -36,7 +39,7 @@ constexpr const char* kCheckHelp =
     "用法 / Usage:\n"
     "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
     "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件]\n"
-    "                     [--keep-going] [号牌文件]\n"
+    "                     [--keep-going] [号牌文件 | --saved [--restart] [--data-dir 目录]]\n"
     "\n"
     "向查询服务逐个查询号牌是否可用（同时最多两个，按列表顺序），与窗口中的“开始查询”相同。\n"
     "号牌从号牌文件读取，没有文件（或文件为 -）时从标准输入读取：每行一个号牌，GBK 或 UTF-8，\n"
@@ -66,6 +69,13 @@ constexpr const char* kCheckHelp =
     "                       when group or others may read it)\n"
     "  --keep-going         查询服务连续5次给出同样的错误回答（如 Token错误）时也不停止\n"
     "                       run on when the service gives the same wrong answer 5 times in a row\n"
+    "  --saved              查询保存的号牌列表（与窗口共用）中还没有结果的号牌，每个结果随即存入列表；\n"
+    "                       被中断后再运行时只查询尚未得到结果的号牌\n"
+    "                       check the saved plate list (the window's) where rows have no result yet,\n"
+    "                       each result saved as it comes; run again after a kill, it asks only the rest\n"
+    "  --restart            与 --saved 一起：全部重新查询 / with --saved: ask every saved row again\n"
+    "  --data-dir 目录       保存的列表所在目录（默认为窗口程序的数据目录）\n"
+    "                       the folder of the saved list (default: the window program's data folder)\n"
     "  --help               显示本说明 / show this text\n"
     "\n"
     "进度写到标准错误（终端上原地刷新，否则每10秒一行），最后是汇总行；\n"
@@ -73,13 +83,14 @@ constexpr const char* kCheckHelp =
     "Progress goes to standard error (rewritten in place on a terminal, else a line every 10\n"
     "seconds), then the summary; the result, in list order, to standard output (UTF-8):\n"
     "  序号<TAB>号牌<TAB>备注<TAB>结果 / n<TAB>plate<TAB>note<TAB>result\n"
-    "  结果 / result: 可用 (available), 占用 (taken), 逾期 (overdue), 失败 (failed)\n"
+    "  结果 / result: 可用 (available), 占用 (taken), 逾期 (overdue), 失败 (failed), 未查 (unchecked)\n"
     "  备注中的换行和制表符写作 \\r、\\n、\\t / line breaks and tabs of a note are written \\r, \\n, \\t\n"
     "\n"
     "退出码 / Exit status: 0 全部可用、占用或逾期 / every row available, taken or overdue,\n"
-    "  1 有失败的号牌、文件无法读写，或查询服务连续5次同样的错误回答而停止\n"
-    "    / a row failed, a file could not be read or written, or the run stopped on a service\n"
-    "    that gave the same wrong answer 5 times in a row,\n"
+    "  1 有失败或未查的号牌、文件无法读写、保存的列表正被窗口使用，或查询服务连续5次同样的错误回答而停止\n"
+    "    / a row failed or was not asked, a file could not be read or written, the saved list is in\n"
+    "    use by the window, or the run stopped on a service that gave the same wrong answer 5 times\n"
+    "    in a row,\n"
     "  2 命令行有误 / bad command line\n";
 
 // Off a terminal (a log file, a pipe) a progress line now and then is enough.
@@ -98,21 +109,16 @@ std::string Escaped(const std::string& utf8) {
   return text;
 }
 
-// 可用, 占用, 逾期 or 失败 from what the run left in the row; a row the run
-// never reached failed.
-const char* ResultOf(const ListRow& row) {
-  switch (PlateResultOf(row)) {
-    case PlateResult::Available: return "可用";
-    case PlateResult::Taken: return "占用";
-    case PlateResult::Overdue: return "逾期";
-    default: return "失败";
-  }
-}
 
 // The first problem of the command line, UTF-8; empty when it is good.
 std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   if (!parsed.error.empty()) return parsed.error;
   if (parsed.positional.size() > 1) return "只能给出一个号牌文件 / only one plates file may be given";
+  const bool saved = parsed.flags.contains("--saved");
+  if (saved && !parsed.positional.empty())
+    return "--saved 查询保存的列表，不能再给号牌文件 / --saved checks the saved list: no plates file";
+  if (!saved && (parsed.flags.contains("--restart") || parsed.values.contains("--data-dir")))
+    return "--restart 和 --data-dir 只用于 --saved / --restart and --data-dir go with --saved only";
   auto service = parsed.values.find("--service");
   if (service == parsed.values.end()) return "缺少 --service / --service is missing";
   if (!IsValidAbsoluteHttpUrl(service->second))
@@ -131,7 +137,55 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   return {};
 }
 
+// The plates of the file named on the command line (or standard input).
+bool TakeFilePlates(const ParsedOptions& parsed, std::istream& in, ListModel& plates, std::ostream& err) {
+  std::string bytes;
+  if (!ReadCommandInput(parsed, in, bytes)) {
+    err << "无法读取号牌文件 / cannot read the plates file: " << CommandInputName(parsed) << "\n";
+    return false;
+  }
+  PlateFileImport file = ImportedPlateRows(bytes);
+  if (!file.isText) {
+    err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
+    return false;
+  }
+  SaySkippedLines(file, err);
+  plates.AppendRows(std::move(file.rows));
+  return true;
+}
+
+// The saved plate list, followed by writer from now on.
+bool TakeSavedPlates(const ParsedOptions& parsed, ListModel& plates, StoreWriter& writer, std::ostream& err) {
+  bool missing = false;
+  std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
+  if (!store) return false;
+  if (!LoadSavedList(*store, SavedList::Plates, plates)) {
+    err << "无法读取保存的列表 / cannot read the saved list: " << store->Path() << " (" << store->LastError() << ")\n";
+    return false;
+  }
+  writer.Follow(SavedList::Plates, plates);
+  writer.Start(std::move(store));
+  return true;
+}
+
 }  // namespace
+
+void SaySkippedLines(const PlateFileImport& file, std::ostream& err) {
+  if (const std::string skipped = SkippedLinesText(file); !skipped.empty())
+    err << GbkToUtf8(skipped) << " / skipped " << file.emptyLines << " empty lines and " << file.skippedLines
+        << " lines longer than " << kLongestPlateLine << " bytes\n";
+}
+
+const char* ResultText(PlateResult result) {
+  switch (result) {
+    case PlateResult::Available: return "可用";
+    case PlateResult::Taken: return "占用";
+    case PlateResult::Overdue: return "逾期";
+    case PlateResult::Failed: return "失败";
+    case PlateResult::Unchecked: break;
+  }
+  return "未查";
+}
 
 std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
                             const std::string& resultUtf8) {
@@ -144,8 +198,10 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   // First of all, whatever the command line holds: out of the environment.
   const std::optional<std::string> tokenVariable = TakeQueryTokenVariable();
   const ParsedOptions parsed = ParseOptions(
-      args, {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out", "--token-file"},
-      {"--help", "-h", "--keep-going"});
+      args,
+      {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out", "--token-file",
+       "--data-dir"},
+      {"--help", "-h", "--keep-going", "--saved", "--restart"});
   if (WantsHelp(parsed)) {
     out << kCheckHelp;
     return kExitOk;
@@ -156,11 +212,6 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     return kExitUsage;
   }
 
-  std::string bytes;
-  if (!ReadCommandInput(parsed, in, bytes)) {
-    err << "无法读取号牌文件 / cannot read the plates file: " << CommandInputName(parsed) << "\n";
-    return kExitFailed;
-  }
   // The same list and rule as the window's overdue plates.
   auto overdue = std::make_shared<OverdueList>();
   if (auto it = parsed.values.find("--overdue"); it != parsed.values.end()) {
@@ -176,15 +227,11 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   }
 
   auto plates = std::make_shared<ListModel>(kPlateListLayout);
-  PlateFileImport file = ImportedPlateRows(bytes);
-  if (!file.isText) {
-    err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
+  const bool saved = parsed.flags.contains("--saved");
+  // The saved list: each result goes into the store as it comes.
+  StoreWriter writer;
+  if (saved ? !TakeSavedPlates(parsed, *plates, writer, err) : !TakeFilePlates(parsed, in, *plates, err))
     return kExitFailed;
-  }
-  if (const std::string skipped = SkippedLinesText(file); !skipped.empty())
-    err << GbkToUtf8(skipped) << " / skipped " << file.emptyLines << " empty lines and " << file.skippedLines
-        << " lines longer than " << kLongestPlateLine << " bytes\n";
-  plates->AppendRows(std::move(file.rows));
   const std::string url = parsed.values.at("--service");
   QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), {}};
   if (!ChooseQueryToken(parsed, tokenVariable, store, err, account.token)) return kExitFailed;
@@ -229,11 +276,15 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       *stoppedOnService = true;
       return false;
     };
-  say(CheckStartLine(static_cast<int>(plates->RowCount()), line - 1, url));
+  env.onlyUnanswered = saved && !parsed.flags.contains("--restart");
+  say(CheckStartLine(static_cast<int>(RowsToAsk(env).size()), line - 1, url));
   auto state = std::make_shared<CheckRunState>();
   std::shared_ptr<CheckRun> run = state->BeginRun(env);
   run->Drive();
   run->WaitUntilIdle(std::chrono::hours(24));
+  writer.Stop();  // the last answers into the store
+  if (writer.FailedRounds() > 0)
+    err << "保存的列表没能全部写入 / the saved list could not be written in full\n";
   if (terminal) err << "\n";
   const CheckTally tally = run->Tally();
   if (tally.stopped) say(CheckStopLine(tally));
@@ -251,11 +302,11 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   });
   bool anyFailed = false;
   plates->ForEachRow([&](const ListRow& row) {
-    const char* result = ResultOf(row);
-    anyFailed = anyFailed || std::string(result) == "失败";
+    const PlateResult result = PlateResultOf(row);
+    anyFailed = anyFailed || NeedsAsking(result);
     if (!exportOnStandardOutput)
       out << CheckResultLine(row.texts[kRowNumberColumn], row.texts[kPlateNumberColumn], row.texts[kNoteColumn],
-                             result);
+                             ResultText(result));
   });
   out.flush();
 

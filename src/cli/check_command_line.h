@@ -1,10 +1,13 @@
 #pragma once
 // velkarin-cli check --service URL --account NAME [--line N] [--overdue FILE]
-//   [--available-out FILE] [--failed-out FILE] [PLATES_FILE]
+//   [--available-out FILE] [--failed-out FILE] [PLATES_FILE | --saved [--restart] [--data-dir DIR]]
 
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "lists/plate_file.h"
+#include "lists/plate_result.h"
 
 namespace vk {
 class SecretStorePort;
@@ -18,6 +21,12 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
 
 // One row of the printout: "n<TAB>plate<TAB>note<TAB>result", UTF-8, with line
 // breaks and tabs of the texts written as \r, \n and \t so every row stays one line.
+// 可用, 占用, 逾期, 失败 or 未查 (UTF-8).
+const char* ResultText(PlateResult result);
+
+// The import's counts of lines left out, on err, when any were.
+void SaySkippedLines(const PlateFileImport& file, std::ostream& err);
+
 std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
                             const std::string& resultUtf8);
 

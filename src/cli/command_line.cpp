@@ -5,6 +5,7 @@
 #include "cli/collect_command_line.h"
 #include "cli/check_command_line.h"
 #include "cli/filter_command_line.h"
+#include "cli/list_command_line.h"
 
 namespace vk::cli {
 
@@ -20,7 +21,11 @@ constexpr const char* kHelp =
     "  velkarin-cli segments --portal 网址 --glbm 代码 --hpzl 代码 --start 日期 --end 日期 [--cookie-file 文件]\n"
     "  velkarin-cli overdue --portal 网址 --glbm 代码 --hpzl 代码 [--cookie-file 文件] [--data-dir 目录]\n"
     "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
-    "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件] [号牌文件]\n"
+    "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件]\n"
+    "                     [号牌文件 | --saved [--restart] [--data-dir 目录]]\n"
+    "  velkarin-cli list add [--data-dir 目录] [号牌文件]\n"
+    "  velkarin-cli list show [--data-dir 目录] [--status 状态]\n"
+    "  velkarin-cli list clear [--data-dir 目录]\n"
     "  velkarin-cli 命令 --help\n"
     "  velkarin-cli --help\n"
     "\n"
@@ -29,7 +34,8 @@ constexpr const char* kHelp =
     "           expand released segments into candidate plates and filter them by digit patterns and shapes\n"
     "  segments 从已登录的地区门户采集投放号段 / collect released segments from a signed-in regional portal\n"
     "  overdue  取得今天的逾期号牌 / load today's overdue plates (from the day's file or the portal)\n"
-    "  check    逐个查询号牌是否可用 / check every plate's availability against the query service\n";
+    "  check    逐个查询号牌是否可用 / check every plate's availability against the query service\n"
+    "  list     保存的号牌列表（窗口下次启动时显示）/ the saved plate list (the window's at its next start)\n";
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
 
@@ -51,6 +57,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   if (command == "segments") return RunSegmentsCommand(rest, out, err);
   if (command == "overdue") return RunOverdueCommand(rest, out, err);
   if (command == "check") return RunCheckCommand(rest, in, out, err, store);
+  if (command == "list") return RunListCommand(rest, in, out, err);
   err << "未知命令 / unknown command: " << command << "\n\n" << kHelp;
   return kExitUsage;
 }

@@ -184,13 +184,23 @@ RowId ListModel::VisitRowsAfter(RowId after, std::size_t count,
 
 RowId ListModel::Append(const ListRow& row) { return AppendRows({row}); }
 
-RowId ListModel::AppendRows(const std::vector<ListRow>& rows) {
+RowId ListModel::AppendRows(const std::vector<ListRow>& rows) { return AppendKeeping(rows, false); }
+
+RowId ListModel::AppendSavedRows(const std::vector<ListRow>& rows) { return AppendKeeping(rows, true); }
+
+RowId ListModel::AppendKeeping(const std::vector<ListRow>& rows, bool keepColours) {
   if (rows.empty()) return kNoRow;
   Lock lock(mutex_);
   const std::size_t first = rows_.Size();
   const RowId firstId = nextId_;
   try {
-    for (const ListRow& row : rows) rows_.Append(Store(row)).id = nextId_++;
+    for (const ListRow& row : rows) {
+      StoredRow& stored = rows_.Append(Store(row));
+      stored.id = nextId_++;
+      if (!keepColours || row.colours == RowColours{}) continue;
+      stored.SetColouring(colourings_.IndexOf(row.colours));
+      colouring_ = true;
+    }
   } catch (...) {
     // Out of memory part way: no half batch stays behind (its ids stay used).
     rows_.Shrink(first);

@@ -107,6 +107,9 @@ class ListModel {
   // may fill the same rows again.
   RowId Append(const ListRow& row);
   RowId AppendRows(const std::vector<ListRow>& rows);
+  // As AppendRows, but the rows keep their cell colours: rows saved at the
+  // end of a run coming back at the next start.
+  RowId AppendSavedRows(const std::vector<ListRow>& rows);
 
   // Writing one row; false when the row is gone, or the column does not exist
   // or is the number column.
@@ -186,6 +189,7 @@ class ListModel {
   std::size_t ApplyEdits(const std::vector<RowId>& drops, std::vector<RowEdit>& edits);
   void Notify(ListChange::Kind kind, std::size_t first, std::size_t count);
   void NotifyRow(std::size_t index);
+  RowId AppendKeeping(const std::vector<ListRow>& rows, bool keepColours);
 
   const ListLayout layout_;
   std::array<int, kMaxListColumns> slots_;  // see SlotOf

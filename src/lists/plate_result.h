@@ -16,4 +16,7 @@ enum class PlateResult {
 
 PlateResult PlateResultOf(const ListRow& row);
 
+// A row a continued check asks again: never asked, or asked without an answer.
+inline bool NeedsAsking(PlateResult result) { return result == PlateResult::Failed || result == PlateResult::Unchecked; }
+
 }  // namespace vk

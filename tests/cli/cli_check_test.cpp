@@ -106,7 +106,7 @@ TEST_F(CliCheck, TheSameWrongAnswerFiveTimesStopsTheRunUnlessToldToKeepGoing) {
   EXPECT_EQ(count(stopped.out, "\n"), 9) << stopped.out;
   const int answered = count(stopped.out, "\tToken错误\t失败\n");
   EXPECT_TRUE(answered == 5 || answered == 6) << stopped.out;
-  EXPECT_EQ(count(stopped.out, "\t由外部导入\t失败\n"), 9 - answered) << stopped.out;
+  EXPECT_EQ(count(stopped.out, "\t由外部导入\t未查\n"), 9 - answered) << stopped.out;
   EXPECT_NE(stopped.err.find("查询暂停：连续5个号牌的回答都是“Token错误”"), std::string::npos) << stopped.err;
   EXPECT_NE(stopped.err.find("已停止：已查询" + std::to_string(answered) + "个，剩余" + std::to_string(9 - answered) + "个"),
             std::string::npos)

@@ -78,6 +78,9 @@ bool TestWindow::Open(const std::function<void(QtFrontEnd&)>& beforeWindow) {
   frontEnd_->SetBrowserStorage(ProfileFolder());
   frontEnd_->SetSettingsPath(SettingsFile().toStdString());
   if (!settingsFile_.isEmpty()) TheApp().ReplaceSettings(LoadSettingsFile(settingsFile_.toStdString()).settings);
+  // Each window keeps its lists in a folder of its own, so no test finds
+  // another's (or an earlier window's) saved work.
+  frontEnd_->SetDataFolder((profile_.path() + "/data-" + QString::number(++opened_)).toStdString());
   TheApp().Skin().AttachSkin();
   if (beforeWindow) beforeWindow(*frontEnd_);
   window_ = frontEnd_->OpenMainWindow();

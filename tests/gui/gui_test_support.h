@@ -111,6 +111,7 @@ class TestWindow {
  private:
   QTemporaryDir profile_;
   QString settingsFile_;
+  int opened_ = 0;
   std::unique_ptr<QtFrontEnd> frontEnd_;
   QPointer<MainWindow> window_;
 };

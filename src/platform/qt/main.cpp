@@ -84,6 +84,7 @@ int main(int argc, char* argv[]) {
   // application, or the cookies of a sign-in made just before closing never
   // reach the disk.
   frontEnd.CloseBrowser();
+  frontEnd.CloseSavedWork();
   application.reset();
   demo.reset();  // the stand-ins end and the demo's folder goes
 

@@ -90,6 +90,8 @@ QtFrontEnd::QtFrontEnd() {
   settingsPath_ = SettingsFilePath();
 }
 
+QtFrontEnd::~QtFrontEnd() { CloseSavedWork(); }
+
 void QtFrontEnd::ChooseDataFolder() {
   if (dataFolderChosen_) return;
   dataFolderChosen_ = true;
@@ -106,6 +108,11 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
   logBox_->Bind(window);
   messages_->SetOwner(window);
   ChooseDataFolder();
+  // The choices of the last run are in place before the window is shown and
+  // the loader fills the region and line boxes; the lists follow as they load.
+  savedWork_ = std::make_unique<SavedWork>(app_);
+  savedWork_->Open();
+  savedWork_->Attach(window);
 
   std::weak_ptr<App> weak = app_;
   MainWindowHooks hooks;
@@ -157,5 +164,7 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
 }
 
 void QtFrontEnd::CloseBrowser() { browser_.reset(); }
+
+void QtFrontEnd::CloseSavedWork() { savedWork_.reset(); }
 
 }  // namespace vk

@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "platform/qt/browser/browser_session.h"
+#include "platform/qt/saved_work.h"
 
 namespace vk {
 
@@ -26,6 +27,7 @@ class QtFrontEnd {
   // The App with every port in place but no window yet (the skin and the
   // single-instance guard come before the first window).
   QtFrontEnd();
+  ~QtFrontEnd();
 
   const std::shared_ptr<App>& GetApp() const { return app_; }
 
@@ -48,6 +50,9 @@ class QtFrontEnd {
   // Once the window is gone: closes the browser's profile, writing out its
   // cookies, before the process ends without running destructors.
   void CloseBrowser();
+  // Once the window is gone: writes what the store does not hold yet and
+  // closes it (before the process ends without running destructors).
+  void CloseSavedWork();
 
  private:
   std::shared_ptr<App> app_;
@@ -55,6 +60,7 @@ class QtFrontEnd {
   QtLogBox* logBox_;
   QtMessageBox* messages_;
   std::unique_ptr<BrowserSession> browser_;
+  std::unique_ptr<SavedWork> savedWork_;
   std::string dataFolder_;
   bool dataFolderChosen_ = false;
   QString browserStorage_;

@@ -1,0 +1,18 @@
+#pragma once
+// The window's choices the store keeps between runs, by name.
+
+#include <map>
+#include <string>
+
+namespace vk {
+
+inline constexpr const char* kIncludeChoice = "include";  // 编辑框1 "包含：", UTF-8
+inline constexpr const char* kExcludeChoice = "exclude";  // 编辑框2 "不包含："
+inline constexpr const char* kRegionChoice = "region";    // 组合框1's index
+inline constexpr const char* kLineChoice = "line";        // 组合框2's index
+inline constexpr const char* kPageChoice = "page";        // 选择夹2's page in front
+
+// The saved index under name when it names one of count items; otherwise fallback.
+int SavedIndex(const std::map<std::string, std::string>& choices, const char* name, int count, int fallback);
+
+}  // namespace vk

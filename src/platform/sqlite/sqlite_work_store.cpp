@@ -1,0 +1,149 @@
+#include "platform/sqlite/sqlite_work_store.h"
+
+#include <unistd.h>
+
+#include "platform/sqlite/saved_colours.h"
+
+namespace vk {
+
+namespace {
+
+// Finalizes the statement however the reading ends.
+struct Statement {
+  sqlite3_stmt* handle = nullptr;
+  ~Statement() { sqlite3_finalize(handle); }
+};
+
+void ReadText(sqlite3_stmt* statement, int column, std::string& into) {
+  const void* bytes = sqlite3_column_blob(statement, column);
+  const int size = sqlite3_column_bytes(statement, column);
+  into.assign(bytes ? static_cast<const char*>(bytes) : "", bytes ? static_cast<std::size_t>(size) : 0);
+}
+
+void ReadRow(sqlite3_stmt* statement, ListRow& row) {
+  for (int c = 0; c < kMaxListColumns; ++c) ReadText(statement, c, row.texts[c]);
+  row.checked = sqlite3_column_int(statement, 3) != 0;
+  row.value = sqlite3_column_int(statement, 4);
+  const void* colours = sqlite3_column_blob(statement, 5);
+  row.colours = DecodeColours(static_cast<const unsigned char*>(colours),
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement, 5)));
+}
+
+}  // namespace
+
+SqliteWorkStore::SqliteWorkStore(sqlite3* db, int lockFd, std::string path)
+    : db_(db), lockFd_(lockFd), path_(std::move(path)) {}
+
+SqliteWorkStore::~SqliteWorkStore() {
+  sqlite3_finalize(putRow_);
+  sqlite3_finalize(removeRows_);
+  sqlite3_finalize(putChoice_);
+  sqlite3_close_v2(db_);
+  if (lockFd_ >= 0) ::close(lockFd_);  // lets go of the lock
+}
+
+std::string SqliteWorkStore::LastError() const { return sqlite3_errmsg(db_); }
+
+sqlite3_stmt* SqliteWorkStore::Prepared(sqlite3_stmt*& statement, const char* sql) {
+  if (!statement && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+    return nullptr;
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return statement;
+}
+
+bool SqliteWorkStore::Run(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool SqliteWorkStore::ReadRows(SavedList list, std::size_t batchRows,
+                               const std::function<void(const std::vector<ListRow>& batch)>& take) {
+  Statement select;
+  if (sqlite3_prepare_v2(db_,
+                         "SELECT text0, text1, text2, checked, value, colours FROM rows WHERE list = ? ORDER BY pos",
+                         -1, &select.handle, nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_bind_int(select.handle, 1, static_cast<int>(list));
+  std::vector<ListRow> batch(batchRows);
+  std::size_t filled = 0;
+  int rc;
+  while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
+    ReadRow(select.handle, batch[filled]);
+    if (++filled < batchRows) continue;
+    take(batch);
+    filled = 0;
+  }
+  if (rc != SQLITE_DONE) return false;
+  if (filled > 0) {
+    batch.resize(filled);
+    take(batch);
+  }
+  return true;
+}
+
+std::size_t SqliteWorkStore::CountRows(SavedList list) {
+  Statement count;
+  if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM rows WHERE list = ?", -1, &count.handle, nullptr) != SQLITE_OK)
+    return 0;
+  sqlite3_bind_int(count.handle, 1, static_cast<int>(list));
+  return sqlite3_step(count.handle) == SQLITE_ROW ? static_cast<std::size_t>(sqlite3_column_int64(count.handle, 0))
+                                                   : 0;
+}
+
+std::map<std::string, std::string> SqliteWorkStore::ReadChoices() {
+  std::map<std::string, std::string> choices;
+  Statement select;
+  if (sqlite3_prepare_v2(db_, "SELECT name, value FROM choices", -1, &select.handle, nullptr) != SQLITE_OK)
+    return choices;
+  while (sqlite3_step(select.handle) == SQLITE_ROW) {
+    std::string name, value;
+    ReadText(select.handle, 0, name);
+    ReadText(select.handle, 1, value);
+    choices[name] = value;
+  }
+  return choices;
+}
+
+bool SqliteWorkStore::BeginWrite() { return Run("BEGIN IMMEDIATE"); }
+
+bool SqliteWorkStore::PutRow(SavedList list, std::size_t position, const ListRow& row) {
+  sqlite3_stmt* put = Prepared(putRow_,
+                               "INSERT OR REPLACE INTO rows (list, pos, text0, text1, text2, checked, value, colours) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  if (!put) return false;
+  sqlite3_bind_int(put, 1, static_cast<int>(list));
+  sqlite3_bind_int64(put, 2, static_cast<sqlite3_int64>(position));
+  for (int c = 0; c < kMaxListColumns; ++c) {
+    const std::string& text = row.texts[c];
+    if (text.empty()) sqlite3_bind_null(put, 3 + c);
+    else sqlite3_bind_blob(put, 3 + c, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  }
+  sqlite3_bind_int(put, 6, row.checked ? 1 : 0);
+  sqlite3_bind_int(put, 7, row.value);
+  const std::string colours = EncodeColours(row.colours);
+  if (colours.empty()) sqlite3_bind_null(put, 8);
+  else sqlite3_bind_blob(put, 8, colours.data(), static_cast<int>(colours.size()), SQLITE_STATIC);
+  return sqlite3_step(put) == SQLITE_DONE;
+}
+
+bool SqliteWorkStore::RemoveRowsFrom(SavedList list, std::size_t position) {
+  sqlite3_stmt* remove = Prepared(removeRows_, "DELETE FROM rows WHERE list = ? AND pos >= ?");
+  if (!remove) return false;
+  sqlite3_bind_int(remove, 1, static_cast<int>(list));
+  sqlite3_bind_int64(remove, 2, static_cast<sqlite3_int64>(position));
+  return sqlite3_step(remove) == SQLITE_DONE;
+}
+
+bool SqliteWorkStore::PutChoice(const std::string& name, const std::string& value) {
+  sqlite3_stmt* put = Prepared(putChoice_, "INSERT OR REPLACE INTO choices (name, value) VALUES (?, ?)");
+  if (!put) return false;
+  sqlite3_bind_text(put, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+  sqlite3_bind_text(put, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  return sqlite3_step(put) == SQLITE_DONE;
+}
+
+bool SqliteWorkStore::CommitWrite() { return Run("COMMIT"); }
+
+void SqliteWorkStore::CancelWrite() {
+  if (!sqlite3_get_autocommit(db_)) Run("ROLLBACK");
+}
+
+}  // namespace vk

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "app/saved_lists.h"
+#include "app/store_writer.h"
+#include "fakes/scratch_folder.h"
+#include "lists/list_layouts.h"
+#include "platform/sqlite/work_store_opening.h"
+#include "text/encoding.h"
+
+namespace vk {
+namespace {
+
+ListRow PlateRow(const std::string& plate, const std::string& note, bool checked, int value,
+                 std::optional<Colour> back = std::nullopt) {
+  ListRow row;
+  row.texts[kPlateNumberColumn] = plate;
+  row.texts[kNoteColumn] = note;
+  row.checked = checked;
+  row.value = value;
+  if (back) row.colours[kPlateNumberColumn] = CellColour{kBlack, *back};
+  return row;
+}
+
+std::vector<ListRow> RowsOf(const ListModel& list) {
+  std::vector<ListRow> rows;
+  list.ForEachRow([&](const ListRow& row) {
+    rows.push_back(row);
+    rows.back().id = kNoRow;
+  });
+  return rows;
+}
+
+// The store of folder opened for writing; fails the test when it cannot be.
+std::unique_ptr<SqliteWorkStore> OpenForWriting(const std::string& folder) {
+  WorkStoreOpening opening = OpenWorkStore(folder, StoreUse::Write);
+  EXPECT_EQ(opening.outcome, WorkStoreOpening::Outcome::Opened);
+  EXPECT_TRUE(opening.notes.empty()) << opening.notes.front();
+  return std::move(opening.store);
+}
+
+struct RoundTrip {
+  const char* name;
+  std::vector<ListRow> rows;
+  // What happens to the list after its first save, while it is followed.
+  std::function<void(ListModel&)> change;
+};
+
+// Rows of every kind: results and colours a check leaves, ticks, Chinese
+// notes, a text too long to sit inside a row, an empty one, line breaks.
+std::vector<ListRow> MixedRows() {
+  return {PlateRow(Gbk("粤B12345"), Gbk("2019-05-23"), true, kAvailable, kGreen),
+          PlateRow(Gbk("京A88888"), Gbk("已占用，备注很长很长很长的一行文字"), false, kTaken, kRed),
+          PlateRow(Gbk("沪C00001"), "", true, kNoAnswer, kBlue),
+          PlateRow(Gbk("苏D1"), Gbk("Err.失败：超时\r\n第二行\t制表"), false, kNoAnswer, kGrey),
+          PlateRow("A12345", "", false, kNoAnswer)};
+}
+
+TEST(WorkStore, ListsComeBackAsTheyWereLeft) {
+  const RoundTrip cases[] = {
+      {"every column, tick, colour and result", MixedRows(), {}},
+      {"an empty list", {}, {}},
+      {"rows changed one by one after the first save", MixedRows(),
+       [](ListModel& list) {
+         list.SetValue(list.IdAt(4), kTaken);
+         list.SetCellColour(list.IdAt(4), kPlateNumberColumn, kBlack, kRed, true);
+         list.SetText(list.IdAt(0), kNoteColumn, Gbk("新备注"));
+         list.SetChecked(list.IdAt(1), true);
+       }},
+      {"rows removed after the first save", MixedRows(),
+       [](ListModel& list) { list.RewriteRows([](ListRow& row) { return row.value != kTaken; }); }},
+      {"every row removed after the first save", MixedRows(), [](ListModel& list) { list.RemoveAllRows(); }},
+      {"colours cleared and rows appended after the first save", MixedRows(),
+       [](ListModel& list) {
+         list.ClearCellColours();
+         list.SetAllValues(kNoAnswer);
+         list.Append(PlateRow(Gbk("浙E99999"), Gbk("后来的"), true, kNoAnswer));
+       }},
+  };
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchFolder folder;
+    ListModel before(kPlateListLayout);
+    ListModel segments(kSegmentListLayout);
+    before.AppendSavedRows(c.rows);
+    segments.Append(ListRow{kNoRow, {Gbk("粤B1234*"), Gbk("2020-01-01")}, true, 0, {}});
+    {
+      StoreWriter writer;
+      writer.Follow(SavedList::Plates, before);
+      writer.Follow(SavedList::Segments, segments);
+      writer.SaveWholeList(SavedList::Plates);
+      writer.SaveWholeList(SavedList::Segments);
+      writer.SetChoice("include", "8,68");
+      writer.Start(OpenForWriting(folder.Path()));
+      writer.Flush();
+      if (c.change) c.change(before);
+      writer.Stop();
+      EXPECT_EQ(writer.FailedRounds(), 0);
+    }
+    std::unique_ptr<SqliteWorkStore> store = OpenForWriting(folder.Path());
+    ListModel after(kPlateListLayout);
+    ListModel segmentsAfter(kSegmentListLayout);
+    ASSERT_TRUE(LoadSavedList(*store, SavedList::Plates, after));
+    ASSERT_TRUE(LoadSavedList(*store, SavedList::Segments, segmentsAfter));
+    EXPECT_EQ(RowsOf(after), RowsOf(before));
+    EXPECT_EQ(RowsOf(segmentsAfter), RowsOf(segments)) << "the segment list is kept apart from the plates";
+    EXPECT_EQ(store->ReadChoices(), (std::map<std::string, std::string>{{"include", "8,68"}}));
+  }
+}
+
+TEST(WorkStore, AWriteRoundReadingWhileRowsGoAwayIsDoneAgainWhole) {
+  // The writer reads a batch at a time; rows removed between its batches
+  // must not leave a list that mixes the old and the new state.
+  test::ScratchFolder folder;
+  ListModel list(kPlateListLayout);
+  std::vector<ListRow> rows;
+  for (int i = 0; i < 3 * static_cast<int>(StoreWriter::kBatchRows); ++i)
+    rows.push_back(PlateRow("P" + std::to_string(i), "", i % 2 == 0, kNoAnswer));
+  list.AppendRows(rows);
+  {
+    StoreWriter writer;
+    writer.Follow(SavedList::Plates, list);
+    writer.SaveWholeList(SavedList::Plates);
+    writer.Start(OpenForWriting(folder.Path()));
+    for (int round = 0; round < 20; ++round) list.RewriteRows([](ListRow& row) { return row.texts[1].size() % 7 != 0 || row.checked; });
+    list.RewriteRows([](ListRow& row) { return row.checked; });
+    writer.Stop();
+  }
+  std::unique_ptr<SqliteWorkStore> store = OpenForWriting(folder.Path());
+  ListModel after(kPlateListLayout);
+  ASSERT_TRUE(LoadSavedList(*store, SavedList::Plates, after));
+  EXPECT_EQ(RowsOf(after), RowsOf(list));
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void MakeDatabase(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST(WorkStore, AFileThatCannotBeUsedIsMovedAsideAndANewStoreStarts) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+  };
+  const Case cases[] = {
+      {"damaged", [](const std::string& path) { WriteFile(path, std::string(4096, 'x')); }},
+      {"another program's database",
+       [](const std::string& path) { MakeDatabase(path, "CREATE TABLE accounts (name TEXT);"); }},
+      {"from a newer version",
+       [](const std::string& path) {
+         MakeDatabase(path, "CREATE TABLE rows (x); PRAGMA application_id = 1447775310; PRAGMA user_version = 99;");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchFolder folder;
+    const std::string path = WorkStorePath(folder.Path());
+    c.make(path);
+    const std::string original = ReadFile(path);
+    WorkStoreOpening opening = OpenWorkStore(folder.Path(), StoreUse::Write);
+    ASSERT_EQ(opening.outcome, WorkStoreOpening::Outcome::Opened);
+    ASSERT_EQ(opening.notes.size(), 1u);
+    std::string aside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      if (entry.path().filename().string().starts_with("velkarin.db.damaged-")) aside = entry.path().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(aside.size(), path.size() + std::string(".damaged-yyyyMMdd-HHmmss").size()) << aside;
+    EXPECT_NE(opening.notes[0].find(aside), std::string::npos) << "the log says where: " << opening.notes[0];
+    EXPECT_EQ(ReadFile(aside), original) << "nothing of it is lost";
+    EXPECT_EQ(opening.store->CountRows(SavedList::Plates), 0u);
+    ListModel list(kPlateListLayout);
+    EXPECT_TRUE(LoadSavedList(*opening.store, SavedList::Plates, list));
+  }
+}
+
+TEST(WorkStore, TheSecondWriterIsRefusedAndAnUnwritableFolderKeepsNothing) {
+  test::ScratchFolder folder;
+  WorkStoreOpening first = OpenWorkStore(folder.Path(), StoreUse::Write);
+  ASSERT_EQ(first.outcome, WorkStoreOpening::Outcome::Opened);
+  WorkStoreOpening second = OpenWorkStore(folder.Path(), StoreUse::Write);
+  EXPECT_EQ(second.outcome, WorkStoreOpening::Outcome::InUse);
+  EXPECT_FALSE(second.store);
+  ASSERT_EQ(second.notes.size(), 1u);
+  EXPECT_EQ(OpenWorkStore(folder.Path(), StoreUse::Read).outcome, WorkStoreOpening::Outcome::Opened)
+      << "reading needs no lock";
+  first.store.reset();
+  EXPECT_EQ(OpenWorkStore(folder.Path(), StoreUse::Write).outcome, WorkStoreOpening::Outcome::Opened)
+      << "the lock goes with the store";
+
+  WriteFile(folder.File("plain-file"), "x");
+  WorkStoreOpening unwritable = OpenWorkStore(folder.File("plain-file/data"), StoreUse::Write);
+  EXPECT_EQ(unwritable.outcome, WorkStoreOpening::Outcome::Unwritable);
+  EXPECT_EQ(unwritable.notes.size(), 1u);
+  EXPECT_EQ(OpenWorkStore(folder.File("none"), StoreUse::Read).outcome, WorkStoreOpening::Outcome::Missing);
+}
+
+}  // namespace
+}  // namespace vk
