@@ -20,6 +20,7 @@
 #include "check/check_run.h"
 #include "lists/list_layouts.h"
 #include "lists/list_model.h"
+#include "lists/list_undo.h"
 #include "ports/clock_port.h"
 #include "ports/cookie_store_port.h"
 #include "ports/document_port.h"
@@ -61,6 +62,12 @@ struct BrowserPorts {
   std::shared_ptr<CookieStorePort> cookies;
 };
 
+// The last command on the plate list that "撤销" can undo.
+struct PlateListUndo {
+  std::string name;  // GBK, as the log names the command ("删除选中", "排序" …)
+  ListUndo kept;
+};
+
 class App {
  public:
   explicit App(AppPorts ports) : ports_(std::move(ports)), log_(*ports_.logBox, *ports_.clock) {}
@@ -76,6 +83,8 @@ class App {
   PortalList& Portals() { return portals_; }
   ListModel& Segments() { return segments_; }  // 超级列表框1
   ListModel& Plates() { return plates_; }      // 超级列表框3
+  // Used only by a job that holds the plate list (list_jobs.h), so by one at a time.
+  PlateListUndo& PlateUndo() { return plateUndo_; }
   OverdueList& Overdue() { return overdue_; }  // overdueList, filled by "采集逾期"
 
   // A notice of the main window: title "温馨提示：", owned by the main window.
@@ -159,6 +168,7 @@ class App {
   Guarded<std::string> dataFolder_;
   Guarded<std::map<std::string, std::string>> savedChoices_;
   ListModel plates_{kPlateListLayout};
+  PlateListUndo plateUndo_;
   OverdueList overdue_;
   std::shared_ptr<CheckRunState> checkRuns_ = std::make_shared<CheckRunState>();
   Guarded<std::string> queryToken_;

@@ -24,16 +24,16 @@ void SelectAllRows(ListModel& list) { list.SetAllChecked(true); }
 
 void InvertChecks(ListModel& list) { list.InvertAllChecks(); }
 
-void DeleteCheckedPlates(ListModel& plates) {
-  plates.RewriteRows([](ListRow& row) { return !row.checked; });
+void DeleteCheckedPlates(ListModel& plates, ListUndo* undo) {
+  plates.RewriteRows([](ListRow& row) { return !row.checked; }, undo);
 }
 
-void DeleteAllPlates(ListModel& plates) {
-  plates.RemoveAllRows();
+void DeleteAllPlates(ListModel& plates, ListUndo* undo) {
+  plates.RemoveAllRows(undo);
   plates.ClearCellColours();
 }
 
-void RemoveDuplicatePlates(ListModel& plates) {
+void RemoveDuplicatePlates(ListModel& plates, ListUndo* undo) {
   TextSet seen(plates.RowCount());
   plates.RewriteRows([&seen](ListRow& row) {
     std::string& plate = row.texts[kPlateNumberColumn];
@@ -49,7 +49,7 @@ void RemoveDuplicatePlates(ListModel& plates) {
     }
     row.checked = false;
     return true;
-  });
+  }, undo);
 }
 
 }  // namespace vk

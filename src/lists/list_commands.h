@@ -11,17 +11,19 @@ namespace vk {
 void SelectAllRows(ListModel& list);  // "全选", either list
 void InvertChecks(ListModel& list);   // "反选", either list
 
+// With undo, these three keep in it what "撤销" needs to give back (see ListModel::Undo).
+
 // "删除选中": drops the ticked rows; the rest are numbered by their new
 // positions. Each remaining row keeps its check box, status and cell colours.
-void DeleteCheckedPlates(ListModel& plates);
+void DeleteCheckedPlates(ListModel& plates, ListUndo* undo = nullptr);
 
 // "全部删除": every row and every cell colour go.
-void DeleteAllPlates(ListModel& plates);
+void DeleteAllPlates(ListModel& plates, ListUndo* undo = nullptr);
 
 // "去除重复": keeps the first row of each plate number + "|" + note, in order;
 // keys are compared whole, as bytes. A kept row's plate is trimmed and its
 // note cut at the note's first "|"; it loses its tick but keeps its id, status
 // and colours.
-void RemoveDuplicatePlates(ListModel& plates);
+void RemoveDuplicatePlates(ListModel& plates, ListUndo* undo = nullptr);
 
 }  // namespace vk

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "lists/list_undo.h"
 #include "text/encoding.h"
 #include "text/text_routines.h"
 
@@ -260,13 +261,19 @@ void ListModel::SetAllValues(int value) {
   Notify(ListChange::Kind::Changed, 0, rows_.Size());
 }
 
-void ListModel::RemoveAllRows() {
+void ListModel::RemoveAllRows(ListUndo* undo) {
+  if (undo) undo->Clear();
   Lock lock(mutex_);
-  if (rows_.Empty()) return;
-  rows_.Shrink(0);  // a million rows' worth of memory goes back
-  colourings_.Clear();    // no row holds one any more
-  ++generation_;
-  Notify(ListChange::Kind::Removed, 0, 0);
+  if (undo) undo->colourings_ = colourings_;  // the only step that may fail, before anything changes
+  const bool any = !rows_.Empty();
+  if (any) {
+    if (undo) undo->removed_ = std::move(rows_);
+    else rows_.Shrink(0);  // a million rows' worth of memory goes back
+    colourings_.Clear();   // no row holds one any more
+    ++generation_;
+  }
+  if (undo) undo->KeepRows(generation_, colouring_, {});
+  if (any) Notify(ListChange::Kind::Removed, 0, 0);
 }
 
 void ListModel::SetOwnColours(CellColour own) {

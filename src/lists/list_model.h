@@ -30,6 +30,9 @@
 
 namespace vk {
 
+class ListUndo;
+struct RowEdit;
+
 struct ListLayout {
   int columnCount = 1;  // 1 … kMaxListColumns, at most kStoredTexts besides the number column
   // The column whose text is the row's 1-based position, made by the list
@@ -44,7 +47,8 @@ struct ListChange {
   enum class Kind {
     Appended,  // rows [first, first + count) were added at the end
     Changed,   // rows [first, first + count) show something new
-    Removed,   // rows went away (any number, anywhere)
+    Removed,   // rows went away (any number, anywhere), came back between others
+               // (an undo), or changed their order: every position is new
   };
   Kind kind;
   std::size_t first = 0;
@@ -140,8 +144,33 @@ class ListModel {
   // that went meanwhile is passed over and rows appended meanwhile stay as they
   // are. When keep throws, nothing is applied, observers hear nothing and 0 is
   // returned: nothing thrown reaches the caller.
-  std::size_t RewriteRows(const std::function<bool(ListRow&)>& keep);
-  void RemoveAllRows();
+  //
+  // With undo, what it dropped and the former fields of what keep changed go
+  // into undo (what was there before goes), so Undo can give them back.
+  std::size_t RewriteRows(const std::function<bool(ListRow&)>& keep, ListUndo* undo = nullptr);
+  // Every row goes; with undo, the rows themselves move into it.
+  void RemoveAllRows(ListUndo* undo = nullptr);
+
+  // Puts the rows in a new order: the row at position order[i] goes to
+  // position i. order holds each position below its size once, and the list
+  // must still be at generation (its rows neither removed nor reordered
+  // since they were read); rows appended since stay at the end. The rows get
+  // new ids, in the new order (ids grow along the list), so an id taken
+  // before no longer finds its row. Observers hear Removed with a new
+  // generation: every position is new. False, and nothing changed, when order
+  // is not such a permutation or the list moved on. With undo, the way back
+  // goes into it.
+  bool ReorderRows(const std::vector<std::uint32_t>& order, std::uint64_t generation, ListUndo* undo = nullptr);
+
+  // Gives back what undo kept: removed rows return between the rows they
+  // stood between (rows appended since stay at the end) with their ids,
+  // texts, ticks, values and colours; rewritten rows get their former fields
+  // back; a reordering is reversed. Observers hear the change as any other
+  // (Appended when every row came back after the last one, otherwise Removed
+  // with a new generation; Changed for rewritten rows). Empties undo. False,
+  // and nothing changed, when undo is empty or stale: rows were removed or
+  // reordered since (it is left as it is).
+  bool Undo(ListUndo& undo);
 
   // Cell colours. The list's own colours are its text colour and the colour
   // behind its text; a cell whose colours equal them needs no entry.
@@ -169,7 +198,6 @@ class ListModel {
  private:
   using Lock = std::lock_guard<std::mutex>;
   struct SeenRow;  // a row copied for keep (list_rewrite.cpp)
-  struct RowEdit;  // what keep changed in a row it kept (list_rewrite.cpp)
   static constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
   // Under the lock.
   std::size_t Find(RowId id) const;        // position of the row, kMissing when gone
@@ -186,7 +214,11 @@ class ListModel {
   // Taking the lock. ReadBatch copies up to count rows after the row `after`
   // with ids below `end` into batch, and returns how many.
   std::size_t ReadBatch(RowId after, RowId end, std::size_t count, std::vector<SeenRow>& batch) const;
-  std::size_t ApplyEdits(const std::vector<RowId>& drops, std::vector<RowEdit>& edits);
+  std::size_t ApplyEdits(const std::vector<RowId>& drops, std::vector<RowEdit>& edits, ListUndo* undo);
+  // Under the lock (list_undo.cpp): moves the rows of `back` into place by id;
+  // room for them was made. Their colourings go through remap.
+  void MergeRows(RowStore& back, const std::vector<std::uint32_t>& remap);
+  void PermuteRows(const std::vector<std::uint32_t>& order, std::vector<bool>& placed);
   void Notify(ListChange::Kind kind, std::size_t first, std::size_t count);
   void NotifyRow(std::size_t index);
   RowId AppendKeeping(const std::vector<ListRow>& rows, bool keepColours);

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "lists/list_model.h"
+#include "lists/list_undo.h"
+#include "lists/row_edit.h"
 
 namespace vk {
 
@@ -12,15 +14,6 @@ namespace {
 
 // Rows copied per hold of the lock while keep decides: a fraction of a millisecond.
 constexpr std::size_t kDecideBatch = 4096;
-
-// The fields of a kept row keep may change, as bits of RowEdit::fields.
-enum EditField : std::uint8_t {
-  kChecked = 1,
-  kValue = 2,
-  kColours = 4,
-  kFirstText = 8,  // kFirstText << the text's place in StoredRow::texts
-};
-constexpr std::uint8_t kAnyText = std::uint8_t((kFirstText << kStoredTexts) - kFirstText);
 
 }  // namespace
 
@@ -31,22 +24,6 @@ struct ListModel::SeenRow {
   std::size_t index = 0;  // its position then, for the number column
 };
 
-// The fields keep changed in a row it kept, and their new values. Texts are
-// made compact and colourings looked up before the rows are changed, so the
-// step that changes them needs no memory and cannot fail.
-struct ListModel::RowEdit {
-  RowId id = kNoRow;
-  std::uint8_t fields = 0;
-  bool checked = false;
-  int value = 0;
-  struct Rewrite {
-    std::array<CompactText, kStoredTexts> texts;
-    RowColours colours;
-    std::uint32_t colouring = RowColourings::kNone;
-  };
-  std::unique_ptr<Rewrite> rewrite;  // when a text or the colours changed
-};
-
 std::size_t ListModel::ReadBatch(RowId after, RowId end, std::size_t count, std::vector<SeenRow>& batch) const {
   batch.clear();
   Lock lock(mutex_);
@@ -55,7 +32,7 @@ std::size_t ListModel::ReadBatch(RowId after, RowId end, std::size_t count, std:
   return batch.size();
 }
 
-std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep) {
+std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep, ListUndo* undo) {
   RowId end;
   std::size_t rows;
   {
@@ -78,22 +55,22 @@ std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep) {
           continue;
         }
         RowEdit edit;
-        if (row.checked != seen.row.Checked()) edit.fields |= kChecked;
-        if (row.value != seen.row.value) edit.fields |= kValue;
-        if (row.colours != seen.colours) edit.fields |= kColours;
+        if (row.checked != seen.row.Checked()) edit.fields |= kEditChecked;
+        if (row.value != seen.row.value) edit.fields |= kEditValue;
+        if (row.colours != seen.colours) edit.fields |= kEditColours;
         for (int c = 0; c < kMaxListColumns; ++c) {
           const int slot = SlotOf(c);
-          if (slot >= 0 && row.texts[c] != seen.row.texts[slot].View()) edit.fields |= kFirstText << slot;
+          if (slot >= 0 && row.texts[c] != seen.row.texts[slot].View()) edit.fields |= kEditFirstText << slot;
         }
         if (edit.fields == 0) continue;
         edit.id = seen.row.id;
         edit.checked = row.checked;
         edit.value = row.value;
-        if (edit.fields & (kAnyText | kColours)) {
+        if (edit.fields & (kEditAnyText | kEditColours)) {
           edit.rewrite = std::make_unique<RowEdit::Rewrite>();
           for (int c = 0; c < kMaxListColumns; ++c) {
             const int slot = SlotOf(c);
-            if (slot >= 0 && (edit.fields & (kFirstText << slot))) edit.rewrite->texts[slot] = CompactText(row.texts[c]);
+            if (slot >= 0 && (edit.fields & (kEditFirstText << slot))) edit.rewrite->texts[slot] = CompactText(row.texts[c]);
           }
           edit.rewrite->colours = row.colours;
         }
@@ -106,16 +83,26 @@ std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep) {
     // instead of unwinding through whoever asked, typically the window.
     return 0;
   }
-  return ApplyEdits(drops, edits);
+  return ApplyEdits(drops, edits, undo);
 }
 
-std::size_t ListModel::ApplyEdits(const std::vector<RowId>& drops, std::vector<RowEdit>& edits) {
+std::size_t ListModel::ApplyEdits(const std::vector<RowId>& drops, std::vector<RowEdit>& edits, ListUndo* undo) {
   Lock lock(mutex_);
+  std::vector<RowEdit> reverses;  // in the order of edits
   try {
     for (RowEdit& edit : edits) {
-      if (edit.fields & kColours) edit.rewrite->colouring = colourings_.IndexOf(edit.rewrite->colours);
+      if (edit.fields & kEditColours) edit.rewrite->colouring = colourings_.IndexOf(edit.rewrite->colours);
+    }
+    if (undo) {
+      // Everything the undo keeps is made room for before a row changes.
+      undo->Clear();
+      undo->removed_.Reserve(drops.size());
+      undo->colourings_ = colourings_;
+      reverses.reserve(edits.size());
+      for (const RowEdit& edit : edits) reverses.push_back(ReverseEditOf(edit));
     }
   } catch (...) {
+    if (undo) undo->Clear();
     return 0;  // out of memory: nothing applied
   }
   // One pass moves each kept row down over the dropped ones. The rows and
@@ -127,16 +114,14 @@ std::size_t ListModel::ApplyEdits(const std::vector<RowId>& drops, std::vector<R
   for (std::size_t i = 0; i < rows_.Size(); ++i) {
     StoredRow& row = rows_[i];
     while (drop != drops.end() && *drop < row.id) ++drop;
-    if (drop != drops.end() && *drop == row.id) continue;
+    if (drop != drops.end() && *drop == row.id) {
+      if (undo) undo->removed_.Append(std::move(row));  // room was made: cannot fail
+      continue;
+    }
     while (edit != edits.end() && edit->id < row.id) ++edit;
     if (edit != edits.end() && edit->id == row.id) {
-      const std::uint8_t fields = edit->fields;
-      if (fields & kChecked) row.SetChecked(edit->checked);
-      if (fields & kValue) row.value = edit->value;
-      if (fields & kColours) row.SetColouring(edit->rewrite->colouring);
-      for (int slot = 0; slot < kStoredTexts; ++slot) {
-        if (fields & (kFirstText << slot)) row.texts[slot] = std::move(edit->rewrite->texts[slot]);
-      }
+      RowEdit* was = undo ? &reverses[static_cast<std::size_t>(edit - edits.begin())] : nullptr;
+      ApplyRowEdit(*edit, row, colourings_, was);
     }
     if (kept != i) rows_[kept] = std::move(row);
     ++kept;
@@ -149,6 +134,7 @@ std::size_t ListModel::ApplyEdits(const std::vector<RowId>& drops, std::vector<R
   } else {
     Notify(ListChange::Kind::Changed, 0, rows_.Size());
   }
+  if (undo) undo->KeepRows(generation_, colouring_, std::move(reverses));
   return dropped;
 }
 

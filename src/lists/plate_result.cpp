@@ -13,4 +13,22 @@ PlateResult PlateResultOf(const ListRow& row) {
   return colour->back == kBlue ? PlateResult::Overdue : PlateResult::Failed;
 }
 
+void ForEachPlateResult(const ListModel& plates, const std::function<void(RowId id, PlateResult result)>& visit) {
+  constexpr std::size_t kBatch = 4096;
+  RowId after = kNoRow;
+  const auto each = [&visit](const ListRow& row) { visit(row.id, PlateResultOf(row)); };
+  while ((after = plates.VisitRowsAfter(after, kBatch, each)) != kNoRow) {
+  }
+}
+
+PlateResultCounts CountPlateResults(const ListModel& plates) {
+  PlateResultCounts counts;
+  ForEachPlateResult(plates, [&counts](RowId, PlateResult result) {
+    ++counts.rows;
+    counts.needAsking += NeedsAsking(result) ? 1 : 0;
+    counts.withResult += result != PlateResult::Unchecked ? 1 : 0;
+  });
+  return counts;
+}
+
 }  // namespace vk

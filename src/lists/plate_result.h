@@ -2,6 +2,10 @@
 // What a check run has made of a plate row, read from what it left in the
 // row: its status (the item value) and the colour of its plate cell.
 
+#include <cstddef>
+#include <functional>
+
+#include "lists/list_model.h"
 #include "lists/list_row.h"
 
 namespace vk {
@@ -16,7 +20,19 @@ enum class PlateResult {
 
 PlateResult PlateResultOf(const ListRow& row);
 
-// A row a continued check asks again: never asked, or asked without an answer.
+// A row "继续" asks again: never asked, or asked without an answer.
 inline bool NeedsAsking(PlateResult result) { return result == PlateResult::Failed || result == PlateResult::Unchecked; }
+
+// Visits every row's result in list order, a batch at a time (the window
+// paints between batches); visit must not call the list.
+void ForEachPlateResult(const ListModel& plates, const std::function<void(RowId id, PlateResult result)>& visit);
+
+// Rows of the plate list by what they hold.
+struct PlateResultCounts {
+  std::size_t rows = 0;
+  std::size_t needAsking = 0;  // NeedsAsking
+  std::size_t withResult = 0;  // available, taken, overdue or failed
+};
+PlateResultCounts CountPlateResults(const ListModel& plates);
 
 }  // namespace vk

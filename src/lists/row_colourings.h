@@ -20,6 +20,7 @@ class RowColourings {
   // The index of colours; a new colouring is added (this may throw when memory runs out).
   std::uint32_t IndexOf(const RowColours& colours);
   const RowColours& At(std::uint32_t index) const { return colourings_[index]; }
+  std::uint32_t Size() const { return static_cast<std::uint32_t>(colourings_.size()); }
   // Forgets every colouring but kNone; no row may hold another index afterwards.
   void Clear();
 

@@ -5,9 +5,12 @@
 
 namespace vk {
 
-void RowStore::MakeRoom() {
-  const std::size_t capacity = chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunkRows + chunks_.back().Size();
-  if (size_ < capacity) return;
+std::size_t RowStore::Capacity() const {
+  return chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunkRows + chunks_.back().Size();
+}
+
+void RowStore::Grow() {
+  const std::size_t capacity = Capacity();
   if (chunks_.size() == 1 && capacity < kChunkRows) {
     LargeArray<StoredRow> grown(std::min(2 * capacity, kChunkRows));
     for (std::size_t i = 0; i < size_; ++i) grown[i] = std::move(chunks_[0][i]);
@@ -16,6 +19,14 @@ void RowStore::MakeRoom() {
   }
   chunks_.reserve(chunks_.size() + 1);  // may throw before anything changed
   chunks_.emplace_back(chunks_.empty() ? kFirstChunkRows : kChunkRows);
+}
+
+void RowStore::MakeRoom() {
+  if (size_ >= Capacity()) Grow();
+}
+
+void RowStore::Reserve(std::size_t more) {
+  while (Capacity() < size_ + more) Grow();
 }
 
 StoredRow& RowStore::Append(StoredRow&& row) {

@@ -10,6 +10,7 @@
 // millisecond.
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "lists/large_array.h"
@@ -19,6 +20,14 @@ namespace vk {
 
 class RowStore {
  public:
+  RowStore() = default;
+  RowStore(RowStore&& other) noexcept : chunks_(std::move(other.chunks_)), size_(std::exchange(other.size_, 0)) {}
+  RowStore& operator=(RowStore&& other) noexcept {
+    chunks_ = std::move(other.chunks_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+
   std::size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
   StoredRow& operator[](std::size_t index) { return chunks_[index / kChunkRows][index % kChunkRows]; }
@@ -28,11 +37,16 @@ class RowStore {
   StoredRow& Append(StoredRow&& row);
   // Keeps the first `size` rows; the rest go, with their memory.
   void Shrink(std::size_t size);
+  // Takes the memory for `more` rows beyond the present ones now (may throw),
+  // so appending them later cannot fail.
+  void Reserve(std::size_t more);
 
  private:
   static constexpr std::size_t kChunkRows = (std::size_t(2) << 20) / sizeof(StoredRow);
   static constexpr std::size_t kFirstChunkRows = 1024;
 
+  std::size_t Capacity() const;
+  void Grow();      // the first chunk doubles, or one more chunk comes
   void MakeRoom();  // for one more row
 
   std::vector<LargeArray<StoredRow>> chunks_;  // rows past the end are empty

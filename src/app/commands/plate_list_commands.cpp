@@ -2,7 +2,9 @@
 
 #include "app/app.h"
 #include "app/commands/list_jobs.h"
+#include "app/commands/plate_list_undo.h"
 #include "lists/list_commands.h"
+#include "lists/plate_result.h"
 #include "text/encoding.h"
 
 namespace vk {
@@ -21,18 +23,32 @@ CommandText TextOf(PlateListCommand command) {
     case PlateListCommand::DeleteChecked: return {"删除选中", "正在删除选中的号牌…"};
     case PlateListCommand::DeleteAll: return {"全部删除", "正在删除全部号牌…"};
     case PlateListCommand::RemoveDuplicates: return {"去除重复", "正在去除重复…"};
+    case PlateListCommand::Undo: return {"撤销", "正在撤销…"};
   }
   return {"", ""};
 }
 
-void Apply(PlateListCommand command, ListModel& plates) {
+// Runs a command other than "撤销"; those that can be undone keep the way back.
+void Apply(PlateListCommand command, ListModel& plates, PlateListUndo& undo) {
+  if (command == PlateListCommand::SelectAll) return SelectAllRows(plates);
+  if (command == PlateListCommand::Invert) return InvertChecks(plates);
+  // What was kept before goes now, before the list's lock is taken.
+  undo.kept.Clear();
+  undo.name = Gbk(TextOf(command).name);
   switch (command) {
-    case PlateListCommand::SelectAll: SelectAllRows(plates); break;
-    case PlateListCommand::Invert: InvertChecks(plates); break;
-    case PlateListCommand::DeleteChecked: DeleteCheckedPlates(plates); break;
-    case PlateListCommand::DeleteAll: DeleteAllPlates(plates); break;
-    case PlateListCommand::RemoveDuplicates: RemoveDuplicatePlates(plates); break;
+    case PlateListCommand::DeleteChecked: DeleteCheckedPlates(plates, &undo.kept); break;
+    case PlateListCommand::DeleteAll: DeleteAllPlates(plates, &undo.kept); break;
+    case PlateListCommand::RemoveDuplicates: RemoveDuplicatePlates(plates, &undo.kept); break;
+    default: break;
   }
+}
+
+// "全部删除" of a list that holds results goes ahead only when the user says so.
+bool DeleteAllConfirmed(App& app) {
+  if (CountPlateResults(app.Plates()).withResult == 0) return true;
+  const std::string question = Gbk("号牌列表中有查询结果（可用、占用、逾期或失败的号牌）。\r\n\r\n确定要全部删除吗？"
+                                   "删除后可以用“撤销”（Ctrl+Z）恢复。");
+  return app.Messages().ShowMessage(question, kButtonsYesNo, kIconWarning, Gbk("温馨提示："), true) == kAnswerYes;
 }
 
 std::size_t TickedRows(const ListModel& list) {
@@ -59,6 +75,7 @@ std::string Outcome(PlateListCommand command, const PlateListCounts& c) {
     case PlateListCommand::RemoveDuplicates:
       if (dropped == 0) return Gbk("没有重复号牌");
       return Gbk("删除") + Count(dropped) + Gbk("个重复号牌，剩余") + Count(c.rowsAfter) + Gbk("个");
+    case PlateListCommand::Undo: break;
   }
   return {};
 }
@@ -73,10 +90,18 @@ void RunPlateListCommand(const std::shared_ptr<App>& app, PlateListCommand comma
   StartListJob(app, ListJobLists::Plates, Gbk(TextOf(command).busy), [app, command](JobEnding&) {
     // The job holds the list: no other job adds or removes rows meanwhile,
     // so the counts before and after are this command's own.
+    if (command == PlateListCommand::Undo) {
+      app->Log().AppendLog(UndoLastPlateListCommand(*app));
+      return;
+    }
+    if (command == PlateListCommand::DeleteAll && !DeleteAllConfirmed(*app)) {
+      app->Log().AppendLog(Gbk("全部删除：已取消"));
+      return;
+    }
     ListModel& plates = app->Plates();
     PlateListCounts counts;
     counts.rowsBefore = plates.RowCount();
-    Apply(command, plates);
+    Apply(command, plates, app->PlateUndo());
     counts.rowsAfter = plates.RowCount();
     if (command == PlateListCommand::Invert) counts.tickedAfter = TickedRows(plates);
     app->Log().AppendLog(PlateListCommandReport(command, counts));
