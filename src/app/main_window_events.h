@@ -11,7 +11,8 @@ class App;
 // Once the window exists: makes the data folder and starts the loader.
 void InitialiseMainWindow(const std::shared_ptr<App>& app);
 
-// Asks "您真的要退出软件吗？"; true when the user answers Yes.
+// Asks "您真的要退出软件吗？" (during a check, after how many rows are still
+// unasked and that they stay for "继续"); true when the user answers Yes.
 bool ConfirmClose(App& app);
 
 // Any click on a page tab hides the announcement group for good.

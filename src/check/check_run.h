@@ -88,7 +88,8 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   CheckRun& operator=(const CheckRun&) = delete;
 
   // RunCheckDriver: resets every row's status to NoAnswer, clears the
-  // colours, then hands the rows to workers in list order. Returns when
+  // colours, then hands the rows to workers in list order (with
+  // onlyUnanswered: no reset, and only the rows without a result). Returns when
   // every worker it started has finished, or at once after Stop (workers in
   // flight then finish on their own).
   void Drive();
@@ -152,7 +153,8 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
 class CheckRunState : public std::enable_shared_from_this<CheckRunState> {
  public:
   // StartCheckRun's counting: a new run with remainingCount = the plate
-  // list's row count and availableCount = 0, both shown, running. The run
+  // list's row count (with onlyUnanswered: its rows without a result) and
+  // availableCount = 0, both shown, running. The run
   // it replaces keeps its own counters and no longer shows.
   std::shared_ptr<CheckRun> BeginRun(CheckRunEnvironment environment);
   // Stops the newest run (if any).

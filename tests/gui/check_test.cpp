@@ -124,8 +124,8 @@ class CheckTest : public QObject {
   }
 
   // With the view filter on 占用 the run still asks every row and counts the
-  // whole list; the view empties at the start and shows each taken plate as
-  // its answer comes.
+  // whole list (重新开始: the list holds an earlier answer); the view empties
+  // at the start and shows each taken plate as its answer comes.
   void aRunUnderTheViewFilterChecksAndCountsEveryRow() {
     vk::test::ServiceProcess service({"--query-answer", "粤B00001=已占用", "--query-token", "tok"});
     QVERIFY2(service.Started(), service.Output().c_str());
@@ -138,9 +138,12 @@ class CheckTest : public QObject {
     QTRY_VERIFY(window_->Button("超级按钮_开始查询")->isEnabled());
 
     bool ended = false;
-    vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
-      ended = true;
-      box->accept();
+    vk::test::AnswerNextMessageBox([&](QMessageBox* question) {
+      vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
+        ended = true;
+        box->accept();
+      });
+      vk::test::Press(question, QString::fromUtf8("重新开始"));
     });
     QTest::mouseClick(window_->Button("超级按钮_开始查询"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
@@ -151,6 +154,47 @@ class CheckTest : public QObject {
     QCOMPARE(plates->model()->index(0, kPlateNumberColumn).data().toString(), QString::fromUtf8("粤B00001"));
     window_->ViewFilterBox()->setCurrentIndex(0);  // 全部
     QTRY_COMPARE(plates->model()->rowCount(), 5);
+  }
+
+  // A list holding a result: "开始查询" asks 继续 / 重新开始 / 取消; 继续
+  // asks only the rows without one and counts only them.
+  void aListWithResultsAsksWhetherToContinue() {
+    vk::test::ServiceProcess service({"--query-token", "tok", "--latency-ms", "10"});
+    QVERIFY2(service.Started(), service.Output().c_str());
+    UseService(service, "tok");
+    AddPlates(3);
+    const RowId taken = app_->Plates().IdAt(0);
+    app_->Plates().SetValue(taken, kTaken);
+    app_->Plates().SetCellColour(taken, kPlateNumberColumn, kBlack, kRed, true);
+    QAbstractItemView* plates = window_->PlateList();
+    QTRY_COMPARE(plates->model()->rowCount(), 3);
+    QPushButton* start = window_->Button("超级按钮_开始查询");
+    QTRY_VERIFY(start->isEnabled());
+
+    QString question, notice;
+    QStringList buttons;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
+      question = box->text();
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      vk::test::AnswerNextMessageBox([&](QMessageBox* end) {
+        notice = end->text();
+        end->accept();
+      });
+      vk::test::Press(box, QString::fromUtf8("继续"));
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!notice.isEmpty(), 30000);
+    QCOMPARE(question, QString::fromUtf8("继续查询剩下的2个号牌，还是全部重新查询？"));
+    buttons.sort();
+    QStringList expected{QString::fromUtf8("继续"), QString::fromUtf8("重新开始"), QString::fromUtf8("取消")};
+    expected.sort();
+    QCOMPARE(buttons, expected);
+    QVERIFY2(LogText().find("开始查询：2个号牌") != std::string::npos, LogText().c_str());
+    QTRY_COMPARE(PlateBack(plates, 0), QColor(255, 0, 0));  // kept, not asked again
+    QTRY_COMPARE(PlateBack(plates, 1), QColor(0, 255, 0));
+    QTRY_COMPARE(PlateBack(plates, 2), QColor(0, 255, 0));
+    QCOMPARE(window_->RemainingLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("2"));
   }
 
   // A wrong token: the stand-in answers "Token错误" for every plate. After

@@ -1,5 +1,6 @@
 #include "app/commands/check_command.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "check/check_summary.h"
 #include "check/query_service_address.h"
 #include "check/query_service_client.h"
+#include "lists/plate_result.h"
 #include "text/encoding.h"
 
 namespace vk {
@@ -30,6 +32,21 @@ std::string MissingQuerySettings(const App& app) {
   std::string text;
   for (const char* name : missing) text += (text.empty() ? "" : Gbk("、")) + Gbk(name);
   return text;
+}
+
+// How a run goes on a list holding results: true to ask only the rows
+// without one ("继续"), false to ask them all again ("重新开始"); nothing
+// when the user cancels. A list with no result, or none without, asks nothing.
+std::optional<bool> ChooseContinue(App& app) {
+  const PlateResultCounts counts = CountPlateResults(app.Plates());
+  if (counts.needAsking == 0 || counts.needAsking == counts.rows) return false;
+  const std::string question =
+      Gbk("继续查询剩下的") + std::to_string(counts.needAsking) + Gbk("个号牌，还是全部重新查询？");
+  switch (app.Messages().ShowMessage(question, kButtonsContinueRestartCancel, kIconNone, Gbk("温馨提示："), true)) {
+    case kAnswerContinue: return true;
+    case kAnswerRestart: return false;
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -77,13 +94,18 @@ bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>&
       openSettings();
     return false;
   }
+  const std::optional<bool> onlyUnanswered = ChooseContinue(*app);
+  if (!onlyUnanswered) return false;
   // The run goes ahead (and ends at once) as on any list; the log says why nothing happens.
   if (app->Plates().RowCount() == 0)
     app->Log().AppendLog(Gbk("开始查询：号牌列表是空的，没有可查询的号牌。请先筛选号牌或导入号牌"));
   const std::string serviceUrl = app->CurrentSettings()->queryServiceUrl;
   app->Log().AppendLogOnce(PlainHttpWarning(serviceUrl));
   SetCheckButtonsRunning(app->Window(), true);
-  std::shared_ptr<CheckRun> run = app->CheckRuns().BeginRun(WindowCheckEnvironment(app));
+  CheckRunEnvironment environment = WindowCheckEnvironment(app);
+  environment.onlyUnanswered = *onlyUnanswered;
+  std::shared_ptr<CheckRun> run = app->CheckRuns().BeginRun(std::move(environment));
+  if (*onlyUnanswered) app->Log().AppendLog(Gbk("继续查询：只查询还没有结果的号牌（未查或失败）"));
   app->Log().AppendLog(CheckStartLine(run->Tally().total, app->Window().LineSelectedIndex(), serviceUrl));
   StartJob(
       [app, run](JobEnding& ending) {

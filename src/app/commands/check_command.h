@@ -12,7 +12,11 @@ class App;
 
 // StartCheckRun: without a query service address, account or access token
 // nothing starts: one message says what is missing and offers to open "设置"
-// (openSettings, when the user says yes); false then. Otherwise disables
+// (openSettings, when the user says yes); false then. A list holding rows
+// with a result and rows without one (never asked, or failed) asks
+// "继续查询剩下的N个号牌，还是全部重新查询？": 继续 asks only those N rows,
+// in list order, keeping every result; 重新开始 asks every row as on a fresh
+// list; 取消 starts nothing (false). Otherwise disables
 // "开始查询", enables "停止查询", counts the plate list into the labels, logs
 // the start and starts the driver on a worker. However the driver ends, the
 // log gets the run's end (and its stop), the buttons come back ("开始查询"

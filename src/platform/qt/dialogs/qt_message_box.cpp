@@ -38,6 +38,10 @@ std::vector<BoxButton> ButtonsOf(int buttons) {
     case kButtonsContinueStop:
       return {{"继续", "continueButton", QMessageBox::AcceptRole, kAnswerContinue},
               {"停止", "stopButton", QMessageBox::RejectRole, kAnswerStop}};
+    case kButtonsContinueRestartCancel:
+      return {{"继续", "continueButton", QMessageBox::AcceptRole, kAnswerContinue},
+              {"重新开始", "restartButton", QMessageBox::ActionRole, kAnswerRestart},
+              {"取消", "cancelButton", QMessageBox::RejectRole, kAnswerCancel}};
     default:
       return {{"确定", "okButton", QMessageBox::AcceptRole, kAnswerOk}};
   }
