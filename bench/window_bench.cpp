@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -200,6 +201,7 @@ class Bench {
     Colour();
     ViewFilter();
     FindAbsentPlate();
+    Sort();
   }
 
  private:
@@ -380,6 +382,28 @@ class Bench {
     const auto f = watch_.Measure([&] { window_->FindEdit()->setText(QStringLiteral("ZZ9")); },
                                   [&] { return window_->FindNote()->text().startsWith(nothing); }, false);
     Report("find a plate no row holds, 1,000,000 rows", f);
+  }
+
+  // Header clicks and the menu's "按结果排序" on the million coloured rows,
+  // then "撤销" of the last sort.
+  void Sort() {
+    QHeaderView* header = window_->PlateList()->horizontalHeader();
+    const QString first = FromGbk(NthPlate(0)), last = FromGbk(NthPlate(kRows - 1));
+    auto firstPlate = [this] { return Cell(0, kPlateNumberColumn).toString(); };
+    auto sortBy = [&](const std::string& what, const std::function<void()>& start, const std::function<bool()>& sorted) {
+      const auto f = watch_.Measure(start, [&] { return LogHas("排序：") && sorted() && PlateCommandsFree(); }, true);
+      window_->LogBox()->clear();
+      Report(what, f, "<= 1000 ms");
+    };
+    window_->LogBox()->clear();
+    sortBy("排序 1,000,000 rows by 号牌, ascending (in that order already)",
+           [&] { emit header->sectionClicked(kPlateNumberColumn); }, [&] { return firstPlate() == first; });
+    sortBy("排序 1,000,000 rows by 号牌, descending (header clicked again)",
+           [&] { emit header->sectionClicked(kPlateNumberColumn); }, [&] { return firstPlate() == last; });
+    sortBy("排序 1,000,000 rows by result (按结果排序), half green half red", [this] { Trigger("按结果排序"); },
+           [&] { return Cell(kRows - 1, kPlateNumberColumn, Qt::BackgroundRole).value<QBrush>().color() == QColor(255, 0, 0) &&
+                        Cell(0, kPlateNumberColumn, Qt::BackgroundRole).value<QBrush>().color() == QColor(0, 255, 0); });
+    sortBy("撤销 of that sort, 1,000,000 rows", [this] { Trigger("撤销"); }, [&] { return firstPlate() == last; });
   }
 
   MainWindow* window_;

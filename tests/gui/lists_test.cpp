@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -228,7 +230,7 @@ class ListsTest : public QObject {
     QCOMPARE(menu->objectName(), QString::fromUtf8("菜单"));
     QStringList items;
     for (QAction* action : menu->actions()) items << action->text();
-    QCOMPARE(items.join('|'), QString::fromUtf8("全选|反选|删除选中|全部删除|去除重复|导入号码[一行一个]|导出失败号码|导出选中"));
+    QCOMPARE(items.join('|'), QString::fromUtf8("全选|反选|删除选中|全部删除|去除重复|导入号码[一行一个]|导出失败号码|导出选中|按结果排序|撤销"));
 
     ListModel& plates = app_->Plates();
     const RowId first = plates.AppendRows(
@@ -448,6 +450,53 @@ class ListsTest : public QObject {
     const QString note = plates_->model()->index(kRows - 1, 2).data().toString();
     QVERIFY2(note.size() < 300 && note.endsWith(QString::fromUtf8("…")), qPrintable(note.left(40)));
     vk::test::SaveScreenshot(window_, QStringLiteral("lists_row_1000000"));
+  }
+
+  // Ctrl+Z gives back a "删除选中" with the row's colour; a click on the
+  // "号牌" header sorts the list itself, a second click the other way, and
+  // the header shows it.
+  void ctrlZUndoesADeleteAndHeaderClicksSortTheList() {
+    ShowPage(window_, 2);
+    ListModel& plates = app_->Plates();
+    for (const char* plate : {"粤B00003", "京A00001", "沪C00002", "川A00004"}) plates.Append(Plate(plate));
+    const RowId ticked = plates.IdAt(1);
+    plates.SetChecked(ticked, true);
+    plates.SetValue(ticked, kAvailable);
+    plates.SetCellColour(ticked, kPlateNumberColumn, kBlack, kGreen, true);
+    QTRY_COMPARE(plates_->model()->rowCount(), 4);
+    ChooseFromMenu(plates_, window_->PlateMenu(), "删除选中");
+    QTRY_COMPARE(plates_->model()->rowCount(), 3);
+    QAction* undo = MenuItem(window_->PlateMenu(), "撤销");
+    QTRY_VERIFY(undo->isEnabled());
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    plates_->setFocus();
+    QTest::keyClick(plates_, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(plates_->model()->rowCount(), 4);
+    QCOMPARE(Cell(plates_, 1, kPlateNumberColumn), QString::fromUtf8("京A00001"));
+    QVERIFY(IsTicked(plates_, 1));
+    QCOMPARE(vk::test::PlateBack(plates_, 1), QColor(0, 255, 0));
+    QTRY_VERIFY(Named<QPlainTextEdit>(window_, "编辑框_日志")
+                    ->toPlainText()
+                    .contains(QString::fromUtf8("撤销删除选中：放回1个号牌，共4个")));
+
+    auto* header = static_cast<QTableView*>(plates_)->horizontalHeader();
+    const QPoint plateHeader(header->sectionViewportPosition(kPlateNumberColumn) + 20, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, plateHeader);
+    QTRY_COMPARE(Cell(plates_, 0, kPlateNumberColumn), QString::fromUtf8("川A00004"));
+    QCOMPARE(Cell(plates_, 3, kPlateNumberColumn), QString::fromUtf8("粤B00003"));
+    QCOMPARE(Cell(plates_, 0, kRowNumberColumn), QStringLiteral("1"));
+    QTRY_VERIFY(undo->isEnabled());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, plateHeader);
+    QTRY_COMPARE(Cell(plates_, 0, kPlateNumberColumn), QString::fromUtf8("粤B00003"));
+    QTRY_COMPARE(header->sortIndicatorSection(), kPlateNumberColumn);
+    QTRY_COMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // The ticked, green row went with its plate.
+    QCOMPARE(Cell(plates_, 2, kPlateNumberColumn), QString::fromUtf8("京A00001"));
+    QCOMPARE(vk::test::PlateBack(plates_, 2), QColor(0, 255, 0));
+    QVERIFY(IsTicked(plates_, 2));
+    QTRY_VERIFY(undo->isEnabled());
+    vk::test::SaveScreenshot(window_, QStringLiteral("plate_list_sorted"));
   }
 
   void screenshotOfColouredAndTickedRows() {

@@ -1,5 +1,6 @@
 #include "platform/qt/lists/list_wiring.h"
 
+#include <QKeySequence>
 #include <functional>
 
 #include "app/app.h"
@@ -11,6 +12,7 @@
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/lists/list_views.h"
 #include "platform/qt/lists/plate_view.h"
+#include "platform/qt/lists/plate_sort_header.h"
 #include "platform/qt/window/main_window.h"
 #include "platform/qt/dialogs/qt_file_dialog.h"
 
@@ -40,14 +42,21 @@ void WireListCommands(MainWindow* window, const std::shared_ptr<App>& app) {
   const std::pair<const char*, PlateListCommand> listCommands[] = {
       {"全选", PlateListCommand::SelectAll},          {"反选", PlateListCommand::Invert},
       {"删除选中", PlateListCommand::DeleteChecked},  {"全部删除", PlateListCommand::DeleteAll},
-      {"去除重复", PlateListCommand::RemoveDuplicates}};
+      {"去除重复", PlateListCommand::RemoveDuplicates}, {"撤销", PlateListCommand::Undo}};
   for (const auto& entry : listCommands) {
     const PlateListCommand command = entry.second;
     OnItem(plates, entry.first, weak, [command](const auto& a) { RunPlateListCommand(a, command); });
   }
+  // "撤销" answers Ctrl+Z anywhere in the window (an edit box keeps its own).
+  QAction* undo = MenuItem(plates, "撤销");
+  undo->setShortcut(QKeySequence::Undo);
+  undo->setShortcutContext(Qt::WindowShortcut);
+  window->addAction(undo);
   OnItem(plates, "导入号码[一行一个]", weak, [](const auto& a) { ImportPlatesCommand(a); });
   OnItem(plates, "导出失败号码", weak, [](const auto& a) { ExportPlatesCommand(a, PlateSelection::Failed); });
   OnItem(plates, "导出选中", weak, [](const auto& a) { ExportPlatesCommand(a, PlateSelection::Checked); });
+
+  WirePlateSorting(window->PlateList(), plates, weak);
 
   OnButton(window, "超级按钮_导出号牌", weak,
            [](const auto& a) { ExportPlatesCommand(a, PlateSelection::Available); });
