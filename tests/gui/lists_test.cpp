@@ -492,9 +492,9 @@ class ListsTest : public QObject {
     QTRY_COMPARE(header->sortIndicatorSection(), kPlateNumberColumn);
     QTRY_COMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     // The ticked, green row went with its plate.
-    QCOMPARE(Cell(plates_, 2, kPlateNumberColumn), QString::fromUtf8("京A00001"));
-    QCOMPARE(vk::test::PlateBack(plates_, 2), QColor(0, 255, 0));
-    QVERIFY(IsTicked(plates_, 2));
+    QCOMPARE(Cell(plates_, 1, kPlateNumberColumn), QString::fromUtf8("京A00001"));
+    QCOMPARE(vk::test::PlateBack(plates_, 1), QColor(0, 255, 0));
+    QVERIFY(IsTicked(plates_, 1));
     QTRY_VERIFY(undo->isEnabled());
     vk::test::SaveScreenshot(window_, QStringLiteral("plate_list_sorted"));
   }
