@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -251,8 +252,15 @@ class ListsTest : public QObject {
     QTRY_COMPARE(plates_->model()->rowCount(), 3);
     QCOMPARE(Cell(plates_, 1, 1), QString::fromUtf8("粤B00003"));
 
+    // The green row is a result: "全部删除" asks first.
+    QString question;
+    vk::test::AnswerNextMessageBox([&question](QMessageBox* box) {
+      question = box->text();
+      vk::test::Press(box, QString::fromUtf8("是"));
+    });
     ChooseFromMenu(plates_, menu, "全部删除");
     QTRY_COMPARE(plates_->model()->rowCount(), 0);
+    QVERIFY2(question.contains(QString::fromUtf8("确定要全部删除吗？")), qPrintable(question));
     plates.Append(Plate("粤B00005"));
     QTRY_COMPARE(plates_->model()->rowCount(), 1);
     QVERIFY(!plates_->model()->index(0, 1).data(Qt::BackgroundRole).isValid());  // no stale colour
