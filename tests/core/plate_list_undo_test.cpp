@@ -129,6 +129,20 @@ TEST_F(PlateUndo, RowsAppendedSinceStayAtTheEndAndARemovalSinceMakesItStale) {
   EXPECT_EQ(Plates().RowCount(), 2u);
 }
 
+// A command that removed nothing (nothing ticked, no repeat)
+// leaves the way back from the one before it.
+TEST_F(PlateUndo, ACommandThatRemovedNothingKeepsTheUndoOfTheOneBefore) {
+  for (PlateListCommand idle : {PlateListCommand::DeleteChecked, PlateListCommand::RemoveDuplicates}) {
+    SCOPED_TRACE(static_cast<int>(idle));
+    Plates().RemoveAllRows();
+    FillPlates(Plates(), kPlates);
+    Run(PlateListCommand::DeleteChecked);  // 3 ticked rows go; no tick and no repeat is left
+    Run(idle);
+    Run(PlateListCommand::Undo);
+    EXPECT_EQ(LastLine(), "撤销删除选中：放回3个号牌，共5个");
+  }
+}
+
 TEST_F(PlateUndo, DeleteAllAsksFirstOnlyWhenTheListHoldsResults) {
   Plates().AppendRows({test::PlateRow(Gbk("粤B00001")), test::PlateRow(Gbk("粤B00002"))});
   Run(PlateListCommand::DeleteAll);

@@ -32,15 +32,19 @@ CommandText TextOf(PlateListCommand command) {
 void Apply(PlateListCommand command, ListModel& plates, PlateListUndo& undo) {
   if (command == PlateListCommand::SelectAll) return SelectAllRows(plates);
   if (command == PlateListCommand::Invert) return InvertChecks(plates);
-  // What was kept before goes now, before the list's lock is taken.
-  undo.kept.Clear();
-  undo.name = Gbk(TextOf(command).name);
+  ListUndo kept;
+  const std::size_t rowsBefore = plates.RowCount();
   switch (command) {
-    case PlateListCommand::DeleteChecked: DeleteCheckedPlates(plates, &undo.kept); break;
-    case PlateListCommand::DeleteAll: DeleteAllPlates(plates, &undo.kept); break;
-    case PlateListCommand::RemoveDuplicates: RemoveDuplicatePlates(plates, &undo.kept); break;
+    case PlateListCommand::DeleteChecked: DeleteCheckedPlates(plates, &kept); break;
+    case PlateListCommand::DeleteAll: DeleteAllPlates(plates, &kept); break;
+    case PlateListCommand::RemoveDuplicates: RemoveDuplicatePlates(plates, &kept); break;
     default: break;
   }
+  // A command that removed nothing (nothing ticked, no repeat) leaves the way
+  // back from the one before it: "撤销" after it is meant for that one.
+  if (plates.RowCount() == rowsBefore) return;
+  undo.kept = std::move(kept);
+  undo.name = Gbk(TextOf(command).name);
 }
 
 // "全部删除" of a list that holds results goes ahead only when the user says so.
