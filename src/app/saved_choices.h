@@ -8,6 +8,7 @@ namespace vk {
 
 inline constexpr const char* kIncludeChoice = "include";  // 编辑框1 "包含：", UTF-8
 inline constexpr const char* kExcludeChoice = "exclude";  // 编辑框2 "不包含："
+inline constexpr const char* kShapesChoice = "shapes";    // 编辑框_号型 "号型："
 inline constexpr const char* kRegionChoice = "region";    // 组合框1's index
 inline constexpr const char* kLineChoice = "line";        // 组合框2's index
 inline constexpr const char* kPageChoice = "page";        // 选择夹2's page in front

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "app/saved_choices.h"
 #include "app/saved_lists.h"
@@ -21,6 +22,10 @@ namespace {
 // ("开始查询" waits for the token's loader, which gives it back itself; a
 // check reads the plate list only once the user presses it.)
 constexpr const char* kListButtons[] = {"超级按钮_筛选号牌", "超级按钮_导出号牌", "按钮3"};
+
+// The filter's boxes and the choice each is kept as.
+constexpr std::pair<const char*, const char*> kKeptEdits[] = {
+    {"编辑框1", kIncludeChoice}, {"编辑框2", kExcludeChoice}, {"编辑框_号型", kShapesChoice}};
 
 // The lists and their buttons taken out of use while loading, or given back.
 void SetListsEnabled(MainWindow* window, bool enabled) {
@@ -55,8 +60,7 @@ void SavedWork::Open() {
 void SavedWork::Attach(MainWindow* window) {
   window_ = window;
   const std::map<std::string, std::string> saved = app_->SavedChoices();
-  const std::pair<const char*, const char*> edits[] = {{"编辑框1", kIncludeChoice}, {"编辑框2", kExcludeChoice}};
-  for (const auto& [edit, choice] : edits)
+  for (const auto& [edit, choice] : kKeptEdits)
     if (const auto it = saved.find(choice); it != saved.end()) Edit(window, edit)->setText(QString::fromStdString(it->second));
   TabControl* tabs = window->Tabs();
   tabs->SetCurrentPage(SavedIndex(saved, kPageChoice, tabs->PageCount(), tabs->CurrentPage()));
@@ -68,8 +72,7 @@ void SavedWork::Attach(MainWindow* window) {
 
 void SavedWork::FollowChoices(MainWindow* window) {
   StoreWriter* writer = &writer_;
-  const std::pair<const char*, const char*> edits[] = {{"编辑框1", kIncludeChoice}, {"编辑框2", kExcludeChoice}};
-  for (const auto& [edit, choice] : edits)
+  for (const auto& [edit, choice] : kKeptEdits)
     QObject::connect(Edit(window, edit), &QLineEdit::textChanged, window,
                      [writer, choice](const QString& text) { writer->SetChoice(choice, text.toStdString()); });
   const std::pair<QComboBox*, const char*> boxes[] = {{window->RegionBox(), kRegionChoice},
