@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTableView>
 #include <QHeaderView>
@@ -284,6 +285,27 @@ class MainWindowTest : public QObject {
     next.UseSettingsFile(testWindow_->SettingsFile());
     QVERIFY(next.Open());
     QCOMPARE(next.Window()->size(), QSize(1100, 760));
+  }
+
+  // The filter's three texts and the page in front are kept in the data
+  // folder's store and come back at the next start.
+  void theFilterTextsAndThePageComeBackAtTheNextStart() {
+    QTemporaryDir data;
+    const std::string folder = data.path().toStdString();
+    const std::pair<const char*, QString> texts[] = {{"编辑框1", QStringLiteral("88")},
+                                                     {"编辑框2", QStringLiteral("4")},
+                                                     {"编辑框_号型", QString::fromUtf8("AABB，+3")}};
+    {
+      vk::test::TestWindow first;
+      QVERIFY(first.Open([&](QtFrontEnd& frontEnd) { frontEnd.SetDataFolder(folder); }));
+      for (const auto& [name, text] : texts) vk::test::Named<QLineEdit>(first.Window(), name)->setText(text);
+      vk::test::ShowPage(first.Window(), 1);
+      first.Close();
+    }
+    vk::test::TestWindow next;
+    QVERIFY(next.Open([&](QtFrontEnd& frontEnd) { frontEnd.SetDataFolder(folder); }));
+    for (const auto& [name, text] : texts) QCOMPARE(vk::test::Named<QLineEdit>(next.Window(), name)->text(), text);
+    QCOMPARE(next.Window()->Tabs()->CurrentPage(), 1);
   }
 
   void secondStartShowsTheNoticeAndMustEnd() {
