@@ -19,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,12 @@ class ListModel {
   // With undo, what it dropped and the former fields of what keep changed go
   // into undo (what was there before goes), so Undo can give them back.
   std::size_t RewriteRows(const std::function<bool(ListRow&)>& keep, ListUndo* undo = nullptr);
+  // The same, with keep deciding a batch of rows at a time: it sets kept[i]
+  // (true to keep) for rows[i], which it may change as above. For a rule that
+  // gains from seeing the rows ahead, such as one that starts the memory it
+  // will read next on its way.
+  using BatchRule = std::function<void(std::span<ListRow> rows, std::span<bool> kept)>;
+  std::size_t RewriteRowBatches(const BatchRule& keep, ListUndo* undo = nullptr);
   // Every row goes; with undo, the rows themselves move into it.
   void RemoveAllRows(ListUndo* undo = nullptr);
 
@@ -214,6 +221,7 @@ class ListModel {
   // Taking the lock. ReadBatch copies up to count rows after the row `after`
   // with ids below `end` into batch, and returns how many.
   std::size_t ReadBatch(RowId after, RowId end, std::size_t count, std::vector<SeenRow>& batch) const;
+  RowEdit EditOf(const SeenRow& seen, const ListRow& row) const;  // what keep changed; no fields: nothing
   std::size_t ApplyEdits(const std::vector<RowId>& drops, std::vector<RowEdit>& edits, ListUndo* undo);
   // Under the lock (list_undo.cpp): moves the rows of `back` into place by id;
   // room for them was made. Their colourings go through remap.

@@ -32,7 +32,40 @@ std::size_t ListModel::ReadBatch(RowId after, RowId end, std::size_t count, std:
   return batch.size();
 }
 
+// What keep changed in row, seen as it was; no fields when nothing.
+RowEdit ListModel::EditOf(const SeenRow& seen, const ListRow& row) const {
+  const StoredRow& was = seen.row;
+  const RowColours& wasColours = seen.colours;
+  RowEdit edit;
+  if (row.checked != was.Checked()) edit.fields |= kEditChecked;
+  if (row.value != was.value) edit.fields |= kEditValue;
+  if (row.colours != wasColours) edit.fields |= kEditColours;
+  for (int c = 0; c < kMaxListColumns; ++c) {
+    const int slot = SlotOf(c);
+    if (slot >= 0 && row.texts[c] != was.texts[slot].View()) edit.fields |= kEditFirstText << slot;
+  }
+  if (edit.fields == 0) return edit;
+  edit.id = was.id;
+  edit.checked = row.checked;
+  edit.value = row.value;
+  if (edit.fields & (kEditAnyText | kEditColours)) {
+    edit.rewrite = std::make_unique<RowEdit::Rewrite>();
+    for (int c = 0; c < kMaxListColumns; ++c) {
+      const int slot = SlotOf(c);
+      if (slot >= 0 && (edit.fields & (kEditFirstText << slot))) edit.rewrite->texts[slot] = CompactText(row.texts[c]);
+    }
+    edit.rewrite->colours = row.colours;
+  }
+  return edit;
+}
+
 std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep, ListUndo* undo) {
+  return RewriteRowBatches([&keep](std::span<ListRow> rows, std::span<bool> kept) {
+    for (std::size_t i = 0; i < rows.size(); ++i) kept[i] = keep(rows[i]);
+  }, undo);
+}
+
+std::size_t ListModel::RewriteRowBatches(const BatchRule& keep, ListUndo* undo) {
   RowId end;
   std::size_t rows;
   {
@@ -45,36 +78,20 @@ std::size_t ListModel::RewriteRows(const std::function<bool(ListRow&)>& keep, Li
   try {
     drops.reserve(rows);  // only the part written to is ever touched
     std::vector<SeenRow> batch;
-    ListRow row;
+    std::vector<ListRow> copies(kDecideBatch);  // their strings keep their memory from batch to batch
+    auto kept = std::make_unique<bool[]>(kDecideBatch);
     RowId after = kNoRow;
     while (ReadBatch(after, end, kDecideBatch, batch) > 0) {
-      for (const SeenRow& seen : batch) {
-        Fill(seen.row, seen.colours, seen.index, row);
-        if (!keep(row)) {
+      for (std::size_t i = 0; i < batch.size(); ++i) Fill(batch[i].row, batch[i].colours, batch[i].index, copies[i]);
+      keep(std::span(copies.data(), batch.size()), std::span(kept.get(), batch.size()));
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        const SeenRow& seen = batch[i];
+        if (!kept[i]) {
           drops.push_back(seen.row.id);
           continue;
         }
-        RowEdit edit;
-        if (row.checked != seen.row.Checked()) edit.fields |= kEditChecked;
-        if (row.value != seen.row.value) edit.fields |= kEditValue;
-        if (row.colours != seen.colours) edit.fields |= kEditColours;
-        for (int c = 0; c < kMaxListColumns; ++c) {
-          const int slot = SlotOf(c);
-          if (slot >= 0 && row.texts[c] != seen.row.texts[slot].View()) edit.fields |= kEditFirstText << slot;
-        }
-        if (edit.fields == 0) continue;
-        edit.id = seen.row.id;
-        edit.checked = row.checked;
-        edit.value = row.value;
-        if (edit.fields & (kEditAnyText | kEditColours)) {
-          edit.rewrite = std::make_unique<RowEdit::Rewrite>();
-          for (int c = 0; c < kMaxListColumns; ++c) {
-            const int slot = SlotOf(c);
-            if (slot >= 0 && (edit.fields & (kEditFirstText << slot))) edit.rewrite->texts[slot] = CompactText(row.texts[c]);
-          }
-          edit.rewrite->colours = row.colours;
-        }
-        edits.push_back(std::move(edit));
+        RowEdit edit = EditOf(seen, copies[i]);
+        if (edit.fields != 0) edits.push_back(std::move(edit));
       }
       after = batch.back().row.id;
     }

@@ -23,7 +23,7 @@ std::uint64_t Mix(std::uint64_t h) {
 }
 
 // A hash of the bytes the pieces make, read eight at a time whatever the cuts.
-std::uint32_t TagOf(std::initializer_list<std::string_view> pieces, std::size_t length) {
+std::uint32_t TagOf(TextSet::Pieces pieces, std::size_t length) {
   std::uint64_t hash = length;
   std::uint64_t word = 0;
   unsigned filled = 0;
@@ -50,24 +50,28 @@ std::size_t TextSet::SlotOf(std::uint32_t tag) const {
   return static_cast<std::size_t>((std::uint64_t(tag) * slots_.Size()) >> 32);
 }
 
-bool TextSet::Insert(std::initializer_list<std::string_view> pieces) {
+TextSet::Key TextSet::KeyOf(Pieces pieces) {
   std::size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
-  const std::uint32_t tag = TagOf(pieces, length);
+  return {TagOf(pieces, length), length};
+}
+
+void TextSet::Expect(Key key) const { __builtin_prefetch(&slots_[SlotOf(key.tag)]); }
+
+bool TextSet::Insert(Pieces pieces, Key key) {
   if (3 * (count_ + 1) > 2 * slots_.Size()) Grow();
-  for (std::size_t i = SlotOf(tag);; i = i + 1 == slots_.Size() ? 0 : i + 1) {
+  for (std::size_t i = SlotOf(key.tag);; i = i + 1 == slots_.Size() ? 0 : i + 1) {
     Slot& slot = slots_[i];
     if (slot.place == 0) {
-      slot = {tag, Keep(pieces, length)};
+      slot = {key.tag, Keep(pieces, key.length)};
       ++count_;
       return true;
     }
-    if (slot.tag == tag && SameText(slot.place, pieces, length)) return false;
+    if (slot.tag == key.tag && SameText(slot.place, pieces, key.length)) return false;
   }
 }
 
-bool TextSet::SameText(std::uint32_t place, std::initializer_list<std::string_view> pieces,
-                       std::size_t length) const {
+bool TextSet::SameText(std::uint32_t place, Pieces pieces, std::size_t length) const {
   const char* at = &texts_[place - 1];
   std::size_t kept = static_cast<unsigned char>(*at++);
   if (kept == kLongLength) {
@@ -96,7 +100,7 @@ void TextSet::Grow() {
   }
 }
 
-std::uint32_t TextSet::Keep(std::initializer_list<std::string_view> pieces, std::size_t length) {
+std::uint32_t TextSet::Keep(Pieces pieces, std::size_t length) {
   const std::size_t place = textBytes_;
   const bool longLength = length >= kLongLength;
   const std::size_t bytes = 1 + (longLength ? sizeof length : 0) + length;

@@ -105,7 +105,9 @@ TEST(CheckContinue, TheWindowAsksWhenTheListHoldsResultsAndRowsWithout) {
     fake.messages->answer = c.answer;
     const bool started = StartCheckRun(fake.app);
     EXPECT_EQ(started, c.start != nullptr);
-    if (started) ASSERT_TRUE(fake.messages->WaitForMessages(c.asked ? 2 : 1));  // the closing notice
+    if (started) {
+      ASSERT_TRUE(fake.messages->WaitForMessages(c.asked ? 2 : 1));  // the closing notice
+    }
     std::lock_guard l(fake.messages->m);
     ASSERT_FALSE(fake.messages->shown.empty() && c.asked);
     if (c.asked) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "text/encoding.h"
 #include "lists/list_commands.h"
 #include "lists/list_layouts.h"
@@ -114,6 +118,24 @@ TEST(ListCommands, RemovingRepeatsKeepsTheFirstOfEachPlateAndNote) {
     for (std::size_t i = 1; i <= c.plates.size(); ++i) numbers.push_back(std::to_string(i));
     EXPECT_EQ(ColumnTexts(plates, kRowNumberColumn), numbers);
   }
+}
+
+// Rows are decided a batch at a time, with the keys of rows ahead looked up
+// early: repeats close behind, far behind, next to each other and across
+// batches all go, and the first of each key stays in its place.
+TEST(ListCommands, RepeatsAtEveryDistanceGoAcrossBatches) {
+  ListModel plates(kPlateListLayout);
+  std::vector<ListRow> rows;
+  std::vector<std::string> firsts;
+  std::set<std::string> seen;
+  for (int i = 0; i < 20000; ++i) {
+    const int key = i % 7 == 0 ? i / 7 : (i * 7919) % 6000;
+    rows.push_back(PlateRow("P" + std::to_string(key), "d"));
+    if (seen.insert(rows.back().texts[kPlateNumberColumn]).second) firsts.push_back(rows.back().texts[kPlateNumberColumn]);
+  }
+  plates.AppendRows(rows);
+  RemoveDuplicatePlates(plates);
+  EXPECT_EQ(ColumnTexts(plates, kPlateNumberColumn), firsts);
 }
 
 TEST(ListCommands, AKeptRowKeepsItsIdentityStatusAndColourButLosesItsTick) {

@@ -85,8 +85,9 @@ TEST_F(PlateUndo, EachCommandComesBackWithItsRowsInPlaceAndTheirTicksNotesResult
       EXPECT_EQ(after[i].texts, before[i].texts);
       EXPECT_EQ(after[i].checked, before[i].checked);
       EXPECT_EQ(after[i].value, before[i].value);
-      if (std::find(kept.begin(), kept.end(), after[i].id) == kept.end())
+      if (std::find(kept.begin(), kept.end(), after[i].id) == kept.end()) {
         EXPECT_EQ(after[i].colours, before[i].colours) << "a removed row came back with its colours";
+      }
     }
     Run(PlateListCommand::Undo);
     EXPECT_EQ(LastLine(), "撤销：没有可以撤销的操作") << "one level";
