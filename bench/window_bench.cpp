@@ -6,6 +6,9 @@
 // longest time the window's event loop went without a turn meanwhile (a 1 ms
 // timer stamps every turn). Each figure has its goal beside it.
 //
+// Last, the window is closed and made again on the same data folder, as the
+// next start of the program: the time until the million saved rows are shown.
+//
 // Everything the program writes goes to a scratch folder of this run (home,
 // settings, data, exports), removed at the end. The file dialog is answered
 // by a stand-in, the notices by the window tests' helper.
@@ -414,6 +417,37 @@ class Bench {
   std::shared_ptr<test::FakeFileDialog> dialog_;
 };
 
+// The next start on the list the bench left in the store: from the moment
+// the window is about to be made until its plate list shows every saved row
+// (the last one numbered and with its plate) and can be used again; the
+// longest stall is counted from when the window is up.
+void MeasureSavedListLoad(const QString& scratch, const QString& data, int rows, const QString& lastPlate) {
+  QElapsedTimer sinceWindow;
+  test::TestWindow next;
+  const bool opened = next.Open([&](QtFrontEnd& frontEnd) {
+    frontEnd.SetDataFolder(data.toStdString());
+    frontEnd.SetSettingsPath((scratch + "/settings.json").toStdString());
+    sinceWindow.start();
+  });
+  if (!opened) {
+    std::printf("the next start's window did not come up\n");
+    return;
+  }
+  const double upMs = static_cast<double>(sinceWindow.nsecsElapsed()) / 1e6;
+  QAbstractItemView* plates = next.Window()->PlateList();
+  TurnWatch watch;
+  watch.Watch(plates);
+  const auto f = watch.Measure([] {}, [&] {
+    const QAbstractItemModel* model = plates->model();
+    return plates->isEnabled() && model->rowCount() == rows &&
+           model->index(rows - 1, kRowNumberColumn).data().toString() == QString::number(rows) &&
+           model->index(rows - 1, kPlateNumberColumn).data().toString() == lastPlate;
+  }, true);
+  Report("next start: the saved list of " + std::to_string(rows) + " rows shown from the window's making",
+         {f.doneMs < 0 ? -1 : upMs + f.doneMs, f.longestTurnMs}, "<= 1000 ms");
+  next.Close();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -440,6 +474,14 @@ int main(int argc, char* argv[]) {
               window.Window()->PlateList()->metaObject()->className(), qPrintable(QApplication::platformName()));
   Bench bench(window, scratch.path());
   bench.Run();
+  // The list as the bench left it is what the next start must show.
+  ListModel& plates = window.TheApp().Plates();
+  const int rows = static_cast<int>(plates.RowCount());
+  const QString lastPlate = FromGbk(plates.RowAt(plates.RowCount() - 1)->texts[kPlateNumberColumn]);
+  QElapsedTimer closing;
+  closing.start();
   window.Close();
+  Print("closing the window, what the store still lacked written", static_cast<double>(closing.nsecsElapsed()) / 1e6, "none");
+  MeasureSavedListLoad(scratch.path(), data, rows, lastPlate);
   return 0;
 }
