@@ -16,6 +16,7 @@
 # Needs dbus-run-session, dbus-send, gdbus, gnome-keyring-daemon and curl.
 #   keychain_test.sh PROBE VELKARIN_CLI VELKARIN_SERVICES
 set -u
+source "$(dirname "$0")/secret_service.sh"
 if [[ ${1:-} != --in-session ]]; then
   probe=$1 cli=$2 services=$3
   scratch=$(mktemp -d)
@@ -28,22 +29,7 @@ if [[ ${1:-} != --in-session ]]; then
   coproc SERVER { exec "$services" --port 0 2>"$scratch/services.log"; }
   server=$SERVER_PID
   read -r -t 60 banner <&"${SERVER[0]}" || { echo "FAIL: stand-in did not start"; exit 1; }
-  # A session bus that starts nothing on demand: the Secret Service is there
-  # only where this test starts it.
-  cat >"$scratch/session.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$scratch</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+  write_session_config "$scratch"
   export scratch probe cli base=${banner##* }
   for phase in keyring no-keyring; do
     timeout 240 dbus-run-session --config-file="$scratch/session.conf" -- "$0" --in-session "$phase" ||
@@ -95,13 +81,7 @@ stored=tok-kept-7c1e
 case $phase in
   keyring)
     echo "with a Secret Service (gnome-keyring) in the session:" >&2
-    printf 'keyring-test-password' | gnome-keyring-daemon --unlock --components=secrets >"$scratch/keyring.log" 2>&1 ||
-      fail "gnome-keyring-daemon did not start"
-    # The daemon takes its name on the bus after the command has returned.
-    gdbus wait --session --timeout 60 org.freedesktop.secrets || fail "the Secret Service never came on the bus"
-    keyring=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets | awk '{print $2}')
-    [[ $keyring =~ ^[0-9]+$ ]] || fail "no Secret Service on the bus"
+    start_secret_service
     trap 'kill -CONT "$keyring" 2>/dev/null; kill "$keyring" "${late_PID:-}" 2>/dev/null' EXIT
 
     out=$(probe_says --save "$stored") || exit 1
