@@ -2,11 +2,12 @@
 # The real window program killed with SIGKILL in the middle of a check: a
 # saved list of 200 plates made by velkarin-cli, "开始查询" pressed in the
 # window against the query stand-in (slow answers, so the check takes many
-# seconds), the window killed once the store holds some results. Afterwards
-# the store holds the whole list in order, every result it kept right and the
-# others still unchecked, at most the answers of the last moments lost (the
-# figures are printed); the next start and a clean end (SIGTERM) keep it so,
-# and velkarin-cli check --saved asks only the rows without a result.
+# seconds), the window killed once the stand-in answered the 30th plate.
+# Afterwards the store holds the whole list in order, every result it kept
+# right and answered by the stand-in, the rows being asked grey and the others
+# unchecked (how many answers the kill lost is printed); the next start and a
+# clean end (SIGTERM) keep it so, and velkarin-cli check --saved asks only the
+# rows without a result.
 # The access token reaches the window as a user's does, through the desktop's
 # credential store: a Secret Service (gnome-keyring) in a D-Bus session of
 # this test's own.
@@ -119,6 +120,8 @@ for _ in $(seq 1 300); do
 done
 kill -KILL "$run"
 { wait "$run"; } 2>/dev/null
+code=$?
+[[ $code -eq 137 ]] || fail "the window ended with $code, not by the kill"
 received 粤B10030 || fail "the stand-in never answered the 30th plate"
 
 # The whole list in order. The check goes strictly top to bottom, at most two
