@@ -36,14 +36,10 @@ using namespace vk;
 using vk::test::Named;
 using vk::test::PlateBack;
 
-class CheckTest : public QObject {
+class CheckTest : public vk::test::WindowTestBase {
   Q_OBJECT
 
  private:
-  std::unique_ptr<vk::test::TestWindow> testWindow_;
-  QPointer<MainWindow> window_;
-  App* app_ = nullptr;
-
   // Plates the stand-in answers "ok" for (none is listed), n of them.
   void AddPlates(int count) {
     std::vector<ListRow> rows(static_cast<std::size_t>(count));
@@ -67,14 +63,11 @@ class CheckTest : public QObject {
 
  private slots:
   void init() {
-    testWindow_ = std::make_unique<vk::test::TestWindow>();
-    QVERIFY(testWindow_->Open());
-    window_ = testWindow_->Window();
-    app_ = &testWindow_->TheApp();
+    QVERIFY(OpenWindow());
     vk::test::ShowPage(window_, 2);
   }
 
-  void cleanup() { testWindow_.reset(); }
+  void cleanup() { CloseWindow(); }
 
   void aRunColoursTheRowsCountsAndEndsWithItsNotice() {
     vk::test::ServiceProcess service({"--query-answer", "粤B11111=已占用", "--query-token", "tok", "--latency-ms", "30"});
@@ -309,13 +302,10 @@ class CheckTest : public QObject {
   // The stored token is read off the window's thread: the window stands and
   // answers while the credential store is slow, and "开始查询" waits for it.
   void startCheckWaitsUntilTheStoredTokenIsRead() {
-    testWindow_.reset();
+    CloseWindow();
     auto store = std::make_shared<vk::test::GatedSecretStore>();
     store->secrets[kQueryTokenSecretKey] = "stored-tok";
-    testWindow_ = std::make_unique<vk::test::TestWindow>();
-    QVERIFY(testWindow_->Open([&store](QtFrontEnd& frontEnd) { frontEnd.GetApp()->SetSecretStore(store); }));
-    window_ = testWindow_->Window();
-    app_ = &testWindow_->TheApp();
+    QVERIFY(OpenWindow([&store](QtFrontEnd& frontEnd) { frontEnd.GetApp()->SetSecretStore(store); }));
     QVERIFY(store->WaitForRead());
     QPushButton* start = window_->Button("超级按钮_开始查询");
     QVERIFY(!start->isEnabled());

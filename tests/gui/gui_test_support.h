@@ -116,4 +116,23 @@ class TestWindow {
   QPointer<MainWindow> window_;
 };
 
+// What the window test classes keep: a fresh window for each test, its app.
+// Derived classes call OpenWindow from init() and CloseWindow from cleanup().
+class WindowTestBase : public QObject {
+ protected:
+  // beforeWindow as TestWindow::Open; false when the window did not come up.
+  bool OpenWindow(const std::function<void(QtFrontEnd&)>& beforeWindow = {}) {
+    testWindow_ = std::make_unique<TestWindow>();
+    if (!testWindow_->Open(beforeWindow)) return false;
+    window_ = testWindow_->Window();
+    app_ = &testWindow_->TheApp();
+    return true;
+  }
+  void CloseWindow() { testWindow_.reset(); }
+
+  std::unique_ptr<TestWindow> testWindow_;
+  QPointer<MainWindow> window_;
+  App* app_ = nullptr;
+};
+
 }  // namespace vk::test

@@ -82,13 +82,10 @@ ListRow Plate(const char* plate, const char* note = "2019-05-23") {
 
 }  // namespace
 
-class ListsTest : public QObject {
+class ListsTest : public vk::test::WindowTestBase {
   Q_OBJECT
 
  private:
-  std::unique_ptr<vk::test::TestWindow> testWindow_;
-  QPointer<MainWindow> window_;
-  App* app_ = nullptr;
   QAbstractItemView* segments_ = nullptr;
   QAbstractItemView* plates_ = nullptr;
 
@@ -110,10 +107,7 @@ class ListsTest : public QObject {
 
  private slots:
   void init() {
-    testWindow_ = std::make_unique<vk::test::TestWindow>();
-    QVERIFY(testWindow_->Open());
-    window_ = testWindow_->Window();
-    app_ = &testWindow_->TheApp();
+    QVERIFY(OpenWindow());
     segments_ = window_->SegmentList();
     plates_ = window_->PlateList();
     // The filter reads the region box, which the loader fills.
@@ -121,7 +115,7 @@ class ListsTest : public QObject {
     ShowPage(window_, 1);
   }
 
-  void cleanup() { testWindow_.reset(); }
+  void cleanup() { CloseWindow(); }
 
   void tickedSegmentsBecomePlatesWithTheRegionsProvince() {
     app_->Segments().AppendRows({Segment("D123A0 ~ D132A9", "2019-05-23"), Segment("E123A0 ~ E132A9", "2019-05-24"),

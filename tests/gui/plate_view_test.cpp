@@ -53,13 +53,10 @@ void Give(ListModel& plates, std::size_t index, const Result& result) {
 
 }  // namespace
 
-class PlateViewTest : public QObject {
+class PlateViewTest : public vk::test::WindowTestBase {
   Q_OBJECT
 
  private:
-  std::unique_ptr<vk::test::TestWindow> testWindow_;
-  QPointer<MainWindow> window_;
-  App* app_ = nullptr;
 
   QAbstractItemView* List() { return window_->PlateList(); }
   ListTableModel* Model() { return ReportListModel(window_->PlateList()); }
@@ -89,13 +86,10 @@ class PlateViewTest : public QObject {
 
  private slots:
   void init() {
-    testWindow_ = std::make_unique<vk::test::TestWindow>();
-    QVERIFY(testWindow_->Open());
-    window_ = testWindow_->Window();
-    app_ = &testWindow_->TheApp();
+    QVERIFY(OpenWindow());
     vk::test::ShowPage(window_, 2);
   }
-  void cleanup() { testWindow_.reset(); }
+  void cleanup() { CloseWindow(); }
 
   void theViewFilterShowsTheRowsOfOneResult_data() {
     QTest::addColumn<int>("entry");
