@@ -176,16 +176,7 @@ void SaySkippedLines(const PlateFileImport& file, std::ostream& err) {
         << " lines longer than " << kLongestPlateLine << " bytes\n";
 }
 
-const char* ResultText(PlateResult result) {
-  switch (result) {
-    case PlateResult::Available: return "可用";
-    case PlateResult::Taken: return "占用";
-    case PlateResult::Overdue: return "逾期";
-    case PlateResult::Failed: return "失败";
-    case PlateResult::Unchecked: break;
-  }
-  return "未查";
-}
+std::string ResultText(PlateResult result) { return GbkToUtf8(PlateResultName(result)); }
 
 std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
                             const std::string& resultUtf8) {

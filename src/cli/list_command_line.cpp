@@ -7,10 +7,14 @@
 #include "cli/check_command_line.h"
 #include "cli/command_input.h"
 #include "cli/command_line.h"
+#include "cli/command_output.h"
 #include "cli/saved_store.h"
+#include "export/table_export.h"
+#include "platform/posix/posix_files.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
 #include "lists/plate_result.h"
+#include "text/encoding.h"
 
 namespace vk::cli {
 
@@ -19,7 +23,7 @@ namespace {
 constexpr const char* kListHelp =
     "用法 / Usage:\n"
     "  velkarin-cli list add [--data-dir 目录] [号牌文件]\n"
-    "  velkarin-cli list show [--data-dir 目录] [--status 状态]\n"
+    "  velkarin-cli list show [--data-dir 目录] [--status 状态] [--format csv|xlsx [--out 文件]]\n"
     "  velkarin-cli list clear [--data-dir 目录]\n"
     "\n"
     "保存的号牌列表：窗口下次启动时显示的列表，也是 check --saved 查询的列表。\n"
@@ -38,6 +42,10 @@ constexpr const char* kListHelp =
     "                   the folder of the list (default: the window program's data folder)\n"
     "  --status 状态     只输出该结果的行 / only rows with this result:\n"
     "                   available, taken, overdue, failed, unchecked\n"
+    "  --format 格式     以表格输出：csv（UTF-8，带BOM）或 xlsx，列为 序号、号牌、备注、结果\n"
+    "                   a table instead: csv (UTF-8 with a BOM) or xlsx, columns 序号, 号牌, 备注, 结果\n"
+    "  --out 文件        表格写入的文件；- 为标准输出（仅 csv，也是 csv 的默认）\n"
+    "                   the table's file; - for standard output (csv only, and csv's default)\n"
     "\n"
     "窗口程序正在使用列表时 add 和 clear 不做任何修改，退出码为 1。\n"
     "While the window program uses the list, add and clear change nothing and exit with 1.\n"
@@ -86,6 +94,41 @@ int AddPlates(const ParsedOptions& parsed, std::istream& in, std::ostream& err) 
   return kExitOk;
 }
 
+int ShowTable(const ParsedOptions& parsed, std::optional<PlateResult> wanted, std::ostream& out, std::ostream& err) {
+  const std::string format = OptionValue(parsed, "--format");
+  const std::string name = parsed.values.contains("--out") ? OptionValue(parsed, "--out") : kStandardOutputName;
+  std::string problem;
+  if (format != "csv" && format != "xlsx") problem = "--format 必须是 csv 或 xlsx / --format must be csv or xlsx";
+  else if (format == "xlsx" && name == kStandardOutputName)
+    problem = "xlsx 需要 --out 文件（不能写到标准输出）/ xlsx needs --out FILE (not standard output)";
+  if (!problem.empty()) {
+    err << problem << "\n\n" << kListHelp;
+    return kExitUsage;
+  }
+  bool missing = false;
+  std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Read, err, missing);
+  if (!store && !missing) return kExitFailed;
+  // No saved list yet: a table with its header alone.
+  const ExportRowSource rows = store ? SavedExportRows(*store, wanted) : [](const ExportRowVisit&) { return true; };
+  TableExport result;
+  if (name == kStandardOutputName) {
+    result = WriteCsvTable(rows, [&out](std::string_view piece) {
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+      return static_cast<bool>(out);
+    });
+    out.flush();
+  } else {
+    PosixFiles files;
+    result = WriteTableFile(rows, format == "csv" ? TableFormat::Csv : TableFormat::Xlsx, files, name);
+  }
+  if (!result.written) {
+    err << "无法导出表格 / cannot export the table: " << GbkToUtf8(result.problem) << " (" << name << ")\n";
+    return kExitFailed;
+  }
+  err << "已导出 " << result.rows << " 行到 " << name << " / wrote " << result.rows << " rows to " << name << "\n";
+  return kExitOk;
+}
+
 int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err) {
   std::optional<PlateResult> wanted;
   if (const std::string status = OptionValue(parsed, "--status"); parsed.values.contains("--status")) {
@@ -97,6 +140,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
       return kExitUsage;
     }
   }
+  if (parsed.values.contains("--format")) return ShowTable(parsed, wanted, out, err);
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Read, err, missing);
   if (!store) return missing ? kExitOk : kExitFailed;
@@ -136,7 +180,7 @@ int RunListCommand(const std::vector<std::string>& args, std::istream& in, std::
   }
   const ParsedOptions parsed =
       ParseOptions(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()),
-                   {"--data-dir", "--status"}, {"--help", "-h"});
+                   {"--data-dir", "--status", "--format", "--out"}, {"--help", "-h"});
   if (WantsHelp(parsed)) {
     out << kListHelp;
     return kExitOk;
@@ -146,8 +190,11 @@ int RunListCommand(const std::vector<std::string>& args, std::istream& in, std::
     problem = "list 之后应为 add、show 或 clear / list takes add, show or clear";
   if (problem.empty() && parsed.positional.size() > (action == "add" ? 1u : 0u))
     problem = "多余的参数 / unexpected argument: " + parsed.positional.back();
-  if (problem.empty() && action != "show" && parsed.values.contains("--status"))
-    problem = "--status 只用于 show / --status goes with show only";
+  for (const char* option : {"--status", "--format", "--out"})
+    if (problem.empty() && action != "show" && parsed.values.contains(option))
+      problem = std::string(option) + " 只用于 show / " + option + " goes with show only";
+  if (problem.empty() && parsed.values.contains("--out") && !parsed.values.contains("--format"))
+    problem = "--out 需要 --format / --out goes with --format";
   if (!problem.empty()) {
     err << problem << "\n\n" << kListHelp;
     return kExitUsage;

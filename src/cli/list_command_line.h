@@ -1,6 +1,6 @@
 #pragma once
 // velkarin-cli list add [--data-dir DIR] [PLATES_FILE]
-// velkarin-cli list show [--data-dir DIR] [--status STATUS]
+// velkarin-cli list show [--data-dir DIR] [--status STATUS] [--format csv|xlsx [--out FILE]]
 // velkarin-cli list clear [--data-dir DIR]
 // The saved plate list, the one the window shows at its next start.
 

@@ -1,6 +1,7 @@
 #include "lists/plate_result.h"
 
 #include "lists/list_layouts.h"
+#include "text/encoding.h"
 
 namespace vk {
 
@@ -11,6 +12,29 @@ PlateResult PlateResultOf(const ListRow& row) {
   const auto& colour = row.colours[kPlateNumberColumn];
   if (!colour) return PlateResult::Unchecked;
   return colour->back == kBlue ? PlateResult::Overdue : PlateResult::Failed;
+}
+
+std::size_t PlateResultSlot(PlateResult result) {
+  for (std::size_t slot = 0; slot < kPlateResultOrder.size(); ++slot)
+    if (kPlateResultOrder[slot] == result) return slot;
+  return kPlateResultOrder.size() - 1;
+}
+
+std::string PlateResultName(PlateResult result) {
+  static const std::array<std::string, kPlateResultOrder.size()> names = {Gbk("可用"), Gbk("占用"), Gbk("逾期"),
+                                                                         Gbk("失败"), Gbk("未查")};
+  return names[PlateResultSlot(result)];
+}
+
+std::optional<Colour> PlateResultBackground(PlateResult result) {
+  switch (result) {
+    case PlateResult::Available: return kGreen;
+    case PlateResult::Taken: return kRed;
+    case PlateResult::Overdue: return kBlue;
+    case PlateResult::Failed: return kGrey;
+    case PlateResult::Unchecked: break;
+  }
+  return std::nullopt;
 }
 
 void ForEachPlateResult(const ListModel& plates, const std::function<void(RowId id, PlateResult result)>& visit) {

@@ -2,8 +2,11 @@
 // What a check run has made of a plate row, read from what it left in the
 // row: its status (the item value) and the colour of its plate cell.
 
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "lists/list_model.h"
 #include "lists/list_row.h"
@@ -19,6 +22,20 @@ enum class PlateResult {
 };
 
 PlateResult PlateResultOf(const ListRow& row);
+
+// The results in the order the window names them ("显示：", 按结果排序, 统计).
+inline constexpr std::array<PlateResult, 5> kPlateResultOrder = {
+    PlateResult::Available, PlateResult::Taken, PlateResult::Overdue, PlateResult::Failed, PlateResult::Unchecked};
+
+// The result's place in kPlateResultOrder.
+std::size_t PlateResultSlot(PlateResult result);
+
+// The result's name (GBK): 可用, 占用, 逾期, 失败 or 未查.
+std::string PlateResultName(PlateResult result);
+
+// The colour a check run gives the plate cell of a row with this result (a
+// row no check has reached has none): green, red, blue, grey.
+std::optional<Colour> PlateResultBackground(PlateResult result);
 
 // A row "继续" asks again: never asked, or asked without an answer.
 inline bool NeedsAsking(PlateResult result) { return result == PlateResult::Failed || result == PlateResult::Unchecked; }

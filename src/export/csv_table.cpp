@@ -1,0 +1,49 @@
+#include "export/csv_table.h"
+
+#include "text/encoding.h"
+
+namespace vk {
+
+namespace {
+
+bool LooksLikeFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view utf8, bool guarded) {
+  std::string field;
+  if (guarded && LooksLikeFormula(utf8)) field += '\'';
+  field += utf8;
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+  std::string quoted = "\"";
+  for (char c : field) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+std::string CsvStart() {
+  std::string start(kUtf8ByteOrderMark);
+  bool first = true;
+  for (const TableColumn& column : TableColumns()) {
+    if (!first) start += ',';
+    first = false;
+    start += CsvField(column.headerUtf8, false);
+  }
+  return start + "\r\n";
+}
+
+void AppendCsvRecord(const ExportRow& row, std::string& out) {
+  bool first = true;
+  for (const TableColumn& column : TableColumns()) {
+    if (!first) out += ',';
+    first = false;
+    out += CsvField(GbkToUtf8(column.cell(row)), column.kind == CellKind::Text);
+  }
+  out += "\r\n";
+}
+
+}  // namespace vk
