@@ -72,14 +72,20 @@ TEST_F(CliTable, XlsxReadByAnotherReaderHasHeaderCellsAndTheListsColours) {
   test::ServiceProcess service({"--query-token", "tok", "--query-answer", "粤B11111=已占用", "--query-fault",
                                 "粤B33333=drop"});
   ASSERT_TRUE(service.Started()) << service.Output();
-  ASSERT_EQ(List({"add"}, "1\t粤B12345\t2019-05-23\n2\t粤B11111\t=HYPERLINK(\"x\")\n3\t粤B33333\t备注\n").status,
+  ASSERT_EQ(List({"add"}, "1\t粤B12345\t2019-05-23\n2\t粤B11111\t=HYPERLINK(\"x\")\n3\t粤B33333\t备注\n"
+                         "4\t粤B44444\t\n").status,
             kExitOk);
+  const std::string overdue = folder_.File("overdue.txt");
+  ASSERT_TRUE(WriteWholeFile(overdue, "粤B44444\n"));
   ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1);
   RunCli({"check", "--saved", "--data-dir", folder_.Path(), "--service", service.BaseUrl() + "/query", "--account",
-          "demo"});
+          "demo", "--overdue", overdue});
   ::unsetenv("VELKARIN_QUERY_TOKEN");
-  ASSERT_EQ(List({"show"}).out,
+  ASSERT_EQ(List({"add"}, "粤B55555\n").status, kExitOk);  // after the check: no result
+  const std::string shown = List({"show"}).out;
+  ASSERT_EQ(shown.substr(0, shown.find("4\t")),
             "1\t粤B12345\t2019-05-23\t可用\n2\t粤B11111\t=HYPERLINK(\"x\")\t占用\n3\t粤B33333\tErr.失败\t失败\n");
+  ASSERT_NE(shown.find("\t逾期\n5\t粤B55555\t由外部导入\t未查\n"), std::string::npos) << shown;
 
   const std::string xlsx = folder_.File("结果.xlsx");
   const CliRun written = List({"show", "--format", "xlsx", "--out", xlsx});
@@ -88,16 +94,19 @@ TEST_F(CliTable, XlsxReadByAnotherReaderHasHeaderCellsAndTheListsColours) {
   ASSERT_EQ(sheet["status"], "0") << sheet["output"];
   EXPECT_EQ(sheet["sheets"], "1");
   EXPECT_EQ(sheet["freeze"], "A2");
-  EXPECT_EQ(sheet["filter"], "A1:D4");
-  EXPECT_EQ(sheet["rows"], "4");
+  EXPECT_EQ(sheet["filter"], "A1:D6");
+  EXPECT_EQ(sheet["rows"], "6");
   EXPECT_EQ(sheet["header.A"], "序号|bold=True");
   EXPECT_EQ(sheet["header.B"], "号牌|bold=True");
   EXPECT_EQ(sheet["header.C"], "备注|bold=True");
   EXPECT_EQ(sheet["header.D"], "结果|bold=True");
-  // Green, red and grey with black text, as the list paints them; the note is text, never a formula.
-  EXPECT_EQ(sheet["row2"], "1|粤B12345|2019-05-23|可用|number=True|fill=FF00FF00|font=FF000000");
-  EXPECT_EQ(sheet["row3"], "2|粤B11111|=HYPERLINK(\"x\")|占用|number=True|fill=FFFF0000|font=FF000000");
-  EXPECT_EQ(sheet["row4"], "3|粤B33333|Err.失败|失败|number=True|fill=FF808080|font=FF000000");
+  // Green, red and grey with (the default) black text, blue with white, as
+  // the list paints them; no colour for no result. The note is text, never a formula.
+  EXPECT_EQ(sheet["row2"], "1|粤B12345|2019-05-23|可用|number=True|fill=FF00FF00|font=none");
+  EXPECT_EQ(sheet["row3"], "2|粤B11111|=HYPERLINK(\"x\")|占用|number=True|fill=FFFF0000|font=none");
+  EXPECT_EQ(sheet["row4"], "3|粤B33333|Err.失败|失败|number=True|fill=FF808080|font=none");
+  EXPECT_NE(sheet["row5"].find("|逾期|number=True|fill=FF0000FF|font=FFFFFFFF"), std::string::npos) << sheet["row5"];
+  EXPECT_EQ(sheet["row6"], "5|粤B55555|由外部导入|未查|number=True|fill=none|font=none");
   // Wide enough for the longest cell: the note of 15 characters, a plate of 8 (a Chinese character counts 2).
   EXPECT_GE(std::stod(sheet["width.C"]), 15.0);
   EXPECT_GE(std::stod(sheet["width.B"]), 8.0);
@@ -108,7 +117,7 @@ TEST_F(CliTable, XlsxReadByAnotherReaderHasHeaderCellsAndTheListsColours) {
   sheet = ReadBack(xlsx);
   EXPECT_EQ(sheet["rows"], "2");
   EXPECT_EQ(sheet["filter"], "A1:D2");
-  EXPECT_EQ(sheet["row2"], "2|粤B11111|=HYPERLINK(\"x\")|占用|number=True|fill=FFFF0000|font=FF000000");
+  EXPECT_EQ(sheet["row2"], "2|粤B11111|=HYPERLINK(\"x\")|占用|number=True|fill=FFFF0000|font=none");
 }
 
 }  // namespace
