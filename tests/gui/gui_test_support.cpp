@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAction>
 #include <QBrush>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTest>
@@ -40,6 +43,17 @@ void RunInPage(QWebEngineView* view, const QString& script) {
 
 QColor PlateBack(QAbstractItemView* view, int row) {
   return view->model()->index(row, kPlateNumberColumn).data(Qt::BackgroundRole).value<QBrush>().color();
+}
+
+void ChooseFromMenu(QAbstractItemView* view, QMenu* menu, const char* item) {
+  const QPoint at(40, 10);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &event);
+  QTRY_VERIFY(menu->isVisible());
+  QAction* action = menu->findChild<QAction*>(QString::fromUtf8(item));
+  QVERIFY2(action, item);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  QTRY_VERIFY(!menu->isVisible());
 }
 
 void ClickCheckBox(QAbstractItemView* view, int row) {

@@ -71,6 +71,9 @@ QColor PlateBack(QAbstractItemView* view, int row);
 // Clicks the check box of a row the way a user does.
 void ClickCheckBox(QAbstractItemView* view, int row);
 
+// Opens menu over view with a right click and clicks its item (UTF-8).
+void ChooseFromMenu(QAbstractItemView* view, QMenu* menu, const char* item);
+
 // Picks path in the file dialog and confirms it.
 void ChooseFile(QFileDialog* dialog, const QString& path);
 

@@ -38,6 +38,7 @@
 
 using namespace vk;
 using vk::test::ChooseFile;
+using vk::test::ChooseFromMenu;
 using vk::test::ClickCheckBox;
 using vk::test::ExpectNotice;
 using vk::test::Named;
@@ -55,17 +56,6 @@ bool IsTicked(QAbstractItemView* view, int row) {
 }
 
 // Right-clicks the list and picks an item of the menu that pops up.
-void ChooseFromMenu(QAbstractItemView* view, QMenu* menu, const char* item) {
-  const QPoint at(40, 10);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(view->viewport(), &event);
-  QTRY_VERIFY(menu->isVisible());
-  QAction* action = menu->findChild<QAction*>(QString::fromUtf8(item));
-  QVERIFY2(action, item);
-  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-  QTRY_VERIFY(!menu->isVisible());
-}
-
 ListRow Segment(const char* segment, const char* date) {
   ListRow row;
   row.texts[kSegmentTextColumn] = segment;
@@ -225,7 +215,7 @@ class ListsTest : public vk::test::WindowTestBase {
     QCOMPARE(menu->objectName(), QString::fromUtf8("菜单"));
     QStringList items;
     for (QAction* action : menu->actions()) items << action->text();
-    QCOMPARE(items.join('|'), QString::fromUtf8("全选|反选|删除选中|全部删除|去除重复|导入号码[一行一个]|导出失败号码|导出选中|按结果排序|撤销"));
+    QCOMPARE(items.join('|'), QString::fromUtf8("全选|反选|删除选中|全部删除|去除重复|导入号码[一行一个]|导出失败号码|导出选中|导出表格…|按结果排序|撤销||统计"));
 
     ListModel& plates = app_->Plates();
     const RowId first = plates.AppendRows(

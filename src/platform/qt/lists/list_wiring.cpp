@@ -8,11 +8,13 @@
 #include "lists/list_commands.h"
 #include "app/commands/plate_file_commands.h"
 #include "app/commands/plate_list_commands.h"
+#include "app/commands/table_export_command.h"
 #include "platform/qt/command_wiring.h"
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/lists/list_views.h"
 #include "platform/qt/lists/plate_view.h"
 #include "platform/qt/lists/plate_sort_header.h"
+#include "platform/qt/lists/statistics_view.h"
 #include "platform/qt/window/main_window.h"
 #include "platform/qt/dialogs/qt_file_dialog.h"
 
@@ -55,8 +57,20 @@ void WireListCommands(MainWindow* window, const std::shared_ptr<App>& app) {
   OnItem(plates, "导入号码[一行一个]", weak, [](const auto& a) { ImportPlatesCommand(a); });
   OnItem(plates, "导出失败号码", weak, [](const auto& a) { ExportPlatesCommand(a, PlateSelection::Failed); });
   OnItem(plates, "导出选中", weak, [](const auto& a) { ExportPlatesCommand(a, PlateSelection::Checked); });
+  // The table holds the rows the view "显示：" shows when the click comes.
+  QComboBox* view = window->ViewFilterBox();
+  OnItem(plates, "导出表格…", weak,
+         [view](const auto& a) { ExportTableCommand(a, ViewFilterResult(view->currentIndex())); });
 
   WirePlateSorting(window->PlateList(), plates, weak);
+
+  // 统计 only reads the list, so no job on it greys it out: it sits apart
+  // from the commands, after a separator.
+  plates->addSeparator();
+  QAction* statistics = plates->addAction(QString::fromUtf8("统计"));
+  statistics->setObjectName(statistics->text());
+  QObject::connect(statistics, &QAction::triggered, window,
+                   [window, list = Share(app, app->Plates())] { ShowStatisticsView(window, list); });
 
   OnButton(window, "超级按钮_导出号牌", weak,
            [](const auto& a) { ExportPlatesCommand(a, PlateSelection::Available); });

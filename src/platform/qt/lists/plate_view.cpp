@@ -31,12 +31,15 @@ void CloseFindBar(MainWindow* window) {
 
 }  // namespace
 
+std::optional<PlateResult> ViewFilterResult(int entry) {
+  if (entry < 1 || entry > static_cast<int>(kPlateResultOrder.size())) return std::nullopt;
+  return kPlateResultOrder[entry - 1];
+}
+
 RowRule ViewFilterRule(int entry) {
-  static constexpr PlateResult kResults[] = {PlateResult::Available, PlateResult::Taken, PlateResult::Overdue,
-                                             PlateResult::Failed, PlateResult::Unchecked};
-  if (entry < 1 || entry > static_cast<int>(std::size(kResults))) return {};
-  const PlateResult wanted = kResults[entry - 1];
-  return [wanted](const ListRow& row) { return PlateResultOf(row) == wanted; };
+  const std::optional<PlateResult> wanted = ViewFilterResult(entry);
+  if (!wanted) return {};
+  return [wanted = *wanted](const ListRow& row) { return PlateResultOf(row) == wanted; };
 }
 
 void WirePlateView(MainWindow* window) {

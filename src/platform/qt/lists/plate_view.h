@@ -4,6 +4,8 @@
 // exports and the counters keep working on every row) and the find line
 // (Ctrl+F opens it, Escape closes it).
 
+#include <optional>
+
 #include "lists/plate_result.h"
 #include "platform/qt/lists/list_table_model.h"
 
@@ -11,7 +13,9 @@ namespace vk {
 
 class MainWindow;
 
-// The rule of the view filter's entry (0 全部: none, then 可用, 占用, 逾期, 失败, 未查).
+// The result the view filter's entry shows (0 全部: none, then 可用, 占用, 逾期, 失败, 未查).
+std::optional<PlateResult> ViewFilterResult(int entry);
+// The rule of the view filter's entry.
 RowRule ViewFilterRule(int entry);
 
 void WirePlateView(MainWindow* window);
