@@ -6,6 +6,10 @@
 // longest time the window's event loop went without a turn meanwhile (a 1 ms
 // timer stamps every turn). Each figure has its goal beside it.
 //
+// Between them, "导出表格…" writes the coloured million rows as XLSX and CSV,
+// and "统计" counts them and follows a run that colours them all again (grey,
+// then green and red as before).
+//
 // Last, the window is closed and made again on the same data folder, as the
 // next start of the program: the time until the million saved rows are shown.
 //
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,6 +51,7 @@
 #include "platform/qt/chinese_interface.h"
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/lists/list_views.h"
+#include "platform/qt/lists/statistics_view.h"
 #include "platform/qt/qt_text.h"
 #include "segment_rows.h"
 #include "text/encoding.h"
@@ -202,6 +208,8 @@ class Bench {
     TickAll();
     Invert();
     Colour();
+    TableExports();
+    Statistics();
     ViewFilter();
     FindAbsentPlate();
     Sort();
@@ -359,6 +367,55 @@ class Bench {
         true);
     worker.join();
     Report("check colouring, 1,000,000 rows grey then green/red", f);
+  }
+
+  // "导出表格…" of the coloured million rows, XLSX and CSV, on a worker.
+  void TableExports() {
+    for (const char* name : {"table.xlsx", "table.csv"}) {
+      const QString file = scratch_ + "/" + name;
+      dialog_->answer = file.toStdString();
+      test::Notice notice;
+      test::ExpectNotice(notice);
+      const auto f = watch_.Measure([this] { Trigger("导出表格…"); },
+                                    [&] { return notice.seen && PlateCommandsFree(); }, false);
+      Report(std::string("导出表格… ") + name + ", 1,000,000 rows, " +
+                 std::to_string(QFileInfo(file).size() / 1024) + " KiB",
+             f, "<= 10000 ms");
+    }
+  }
+
+  // "统计" opened on the million coloured rows (counted on a thread of its
+  // own), then following a run that paints every row grey and then red.
+  void Statistics() {
+    StatisticsView* view = nullptr;
+    const auto counted = [&](const char* part) {
+      view = window_->findChild<StatisticsView*>(QString::fromUtf8("统计"));
+      return view && view->Totals()->text().contains(QString::fromUtf8(part));
+    };
+    auto f = watch_.Measure([this] { Trigger("统计"); }, [&] { return counted("共1000000个号牌"); }, false);
+    Report("统计 opened, 1,000,000 rows counted and drawn", f, "none");
+    // A run over the list: every row grey first, then green and red again as before.
+    ListModel& plates = app_.Plates();
+    const std::vector<RowId> ids = plates.Ids();
+    const auto follow = [&](const std::string& what, const std::function<void()>& paint, const char* shown) {
+      std::thread worker;
+      const auto g = watch_.Measure([&] { worker = std::thread(paint); }, [&] { return counted(shown); }, false);
+      worker.join();
+      Report("统计 following " + what + " (counted again each second)", g, "none");
+    };
+    follow("1,000,000 rows turned grey", [&] {
+      plates.SetAllValues(kNoAnswer);
+      for (RowId id : ids) plates.SetCellColour(id, kPlateNumberColumn, kBlack, kGrey, true);
+    }, "失败 1000000");
+    follow("1,000,000 rows turned green and red", [&] {
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        const bool available = i % 2 == 0;
+        plates.SetCellColour(ids[i], kPlateNumberColumn, kBlack, available ? kGreen : kRed, true);
+        plates.SetValue(ids[i], available ? kAvailable : kTaken);
+      }
+    }, "可用 500000");
+    view->close();
+    QApplication::processEvents();
   }
 
   // The view filter over the coloured list (every other row 可用, the rest
