@@ -99,6 +99,8 @@ StatisticsView::StatisticsView(std::shared_ptr<ListModel> plates, QWidget* paren
   QFont labels = segmentAxis_->labelsFont();
   labels.setPixelSize(kLabelPixels);
   segmentAxis_->setLabelsFont(labels);
+  // The axis would cut a label to "…" even with room beside it; the labels are short.
+  segmentAxis_->setTruncateLabels(false);
   countAxis_ = new QValueAxis;
   countAxis_->setTitleText(QString::fromUtf8("号牌数"));
   countAxis_->setLabelFormat(QStringLiteral("%d"));
