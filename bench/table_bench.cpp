@@ -35,6 +35,15 @@ long PeakKib() {
   return usage.ru_maxrss;
 }
 
+// Processor time of the process so far (user and system), in ms: on a busy
+// machine the wall-clock time is also other programs' time.
+double ProcessorMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double Milliseconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
@@ -72,15 +81,16 @@ int main(int argc, char* argv[]) {
   for (const char* name : {"velkarin-table-bench.xlsx", "velkarin-table-bench.csv"}) {
     const std::string path = (folder / name).string();
     const long before = PeakKib();
+    const double processorBefore = ProcessorMs();
     TableExport result;
     const double ms = Milliseconds(
         [&] { result = WriteTableFile(ListExportRows(plates, std::nullopt), TableFormatOfPath(path), files, path); });
     std::error_code error;
     const auto bytes = std::filesystem::file_size(path, error);
-    std::printf("%9.1f ms   goal %-10s %s: %zu rows, %llu KiB, peak memory grew %ld KiB%s\n", ms,
-                TableFormatOfPath(path) == TableFormat::Xlsx ? "<= 10000 ms" : "none", name, result.rows,
-                static_cast<unsigned long long>(error ? 0 : bytes / 1024), PeakKib() - before,
-                result.written ? "" : " (NOT WRITTEN)");
+    std::printf("%9.1f ms   goal %-10s %s: %zu rows, %llu KiB, processor %.0f ms, peak memory grew %ld KiB%s\n",
+                ms, TableFormatOfPath(path) == TableFormat::Xlsx ? "<= 10000 ms" : "none", name, result.rows,
+                static_cast<unsigned long long>(error ? 0 : bytes / 1024), ProcessorMs() - processorBefore,
+                PeakKib() - before, result.written ? "" : " (NOT WRITTEN)");
     std::filesystem::remove(path, error);
   }
   ResultStatistics statistics;

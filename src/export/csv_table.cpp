@@ -1,6 +1,6 @@
 #include "export/csv_table.h"
 
-#include "text/encoding.h"
+#include "export/cell_utf8.h"
 
 namespace vk {
 
@@ -37,11 +37,12 @@ std::string CsvStart() {
 }
 
 void AppendCsvRecord(const ExportRow& row, std::string& out) {
+  thread_local CellUtf8 utf8;
   bool first = true;
   for (const TableColumn& column : TableColumns()) {
     if (!first) out += ',';
     first = false;
-    out += CsvField(GbkToUtf8(column.cell(row)), column.kind == CellKind::Text);
+    out += CsvField(utf8(column.cell(row)), column.kind == CellKind::Text);
   }
   out += "\r\n";
 }

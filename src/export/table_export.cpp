@@ -82,14 +82,19 @@ TableFormat TableFormatOfPath(std::string_view path) {
 
 ExportRowSource ListExportRows(const ListModel& plates, std::optional<PlateResult> only) {
   return [&plates, only](const ExportRowVisit& visit) {
+    // Each batch is copied under the list's lock and written without it, so
+    // the window and a check never wait for the writing.
     std::size_t number = 0;
+    std::vector<ListRow> batch;
     RowId after = kNoRow;
-    const auto each = [&](const ListRow& row) {
-      ++number;
-      const PlateResult result = PlateResultOf(row);
-      if (!only || result == *only) visit(ExportRow{number, &row, result});
-    };
-    while ((after = plates.VisitRowsAfter(after, kBatch, each)) != kNoRow) {
+    const auto take = [&](const ListRow& row) { batch.push_back(row); };
+    while ((after = plates.VisitRowsAfter(after, kBatch, take)) != kNoRow) {
+      for (const ListRow& row : batch) {
+        ++number;
+        const PlateResult result = PlateResultOf(row);
+        if (!only || result == *only) visit(ExportRow{number, &row, result});
+      }
+      batch.clear();
     }
     return true;
   };

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "lists/readable_text.h"
 #include "text/encoding.h"
@@ -65,9 +66,9 @@ bool XlsxTable::Write(std::size_t column, const std::string& gbk, CellKind kind,
   const auto row = static_cast<lxw_row_t>(rows_);
   const auto col = static_cast<lxw_col_t>(column);
   lxw_error error = LXW_NO_ERROR;
-  if (kind == CellKind::Number) error = worksheet_write_number(sheet_, row, col, std::stod(gbk), format);
+  if (kind == CellKind::Number) error = worksheet_write_number(sheet_, row, col, std::strtod(gbk.c_str(), nullptr), format);
   // Text goes in as text, never as a formula, whatever it begins with.
-  else error = worksheet_write_string(sheet_, row, col, GbkToUtf8(gbk).c_str(), format);
+  else error = worksheet_write_string(sheet_, row, col, utf8_(gbk).c_str(), format);
   widths_[column] = std::max(widths_[column], SheetTextWidth(gbk));
   if (error != LXW_NO_ERROR) failed_ = true;
   return !failed_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "export/cell_utf8.h"
 #include "export/table_columns.h"
 
 struct lxw_workbook;
@@ -45,6 +46,7 @@ class XlsxTable {
   lxw_worksheet* sheet_ = nullptr;
   lxw_format* header_ = nullptr;
   std::array<lxw_format*, kPlateResultOrder.size()> resultFormats_{};
+  CellUtf8 utf8_;
   std::vector<double> widths_;  // in characters, the widest cell so far per column
   std::size_t rows_ = 0;        // data rows written
   bool failed_ = false;
