@@ -5,8 +5,6 @@
 // list, --version and the top-level help.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include "cli/cli_run.h"
 #include "cli/command_line.h"
 #include "cli/log_english.h"
+#include "fakes/freed_port.h"
 #include "fakes/scratch_folder.h"
 #include "lists/plate_file.h"
 #include "platform/posix/files.h"
@@ -48,19 +47,6 @@ void ExpectBothLanguagesSayTheSame(const std::string& line) {
   const std::string chinese = line.substr(0, split), english = line.substr(split + 3);
   EXPECT_TRUE(std::regex_search(english, std::regex("[a-z]{3,}"))) << line;
   EXPECT_EQ(Numbers(chinese), Numbers(english)) << line;
-}
-
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
 }
 
 TEST(CliMessages, ABadCommandLineIsOneBilingualLineThatPointsToTheHelp) {
@@ -126,7 +112,7 @@ TEST(CliMessages, TheLogicsLinesGetTheirEnglishSayingTheSame) {
 TEST(CliMessages, CheckWithoutAnyTokenRefusesToStart) {
   ::unsetenv("VELKARIN_QUERY_TOKEN");
   const CliRun run =
-      RunCli({"check", "--service", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/query", "--account", "demo"},
+      RunCli({"check", "--service", "http://127.0.0.1:" + std::to_string(test::FreedPort()) + "/query", "--account", "demo"},
              "粤B12345\n粤B23456\n");
   EXPECT_EQ(run.status, kExitUsage) << run.err;
   EXPECT_EQ(run.out, "") << "no plate was asked";
@@ -151,7 +137,7 @@ TEST(CliMessages, FilterRefusesASegmentsFileThatIsNotText) {
 // The rows keep their "Err.失败"; standard error says why, once.
 TEST(CliMessages, AServiceThatDoesNotAnswerIsExplainedOnce) {
   ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/query";
+  const std::string url = "http://127.0.0.1:" + std::to_string(test::FreedPort()) + "/query";
   const CliRun run = RunCli({"check", "--service", url, "--account", "demo", "--keep-going"}, "粤B1\n粤B2\n粤B3\n");
   ::unsetenv("VELKARIN_QUERY_TOKEN");
   EXPECT_EQ(run.status, kExitFailed);

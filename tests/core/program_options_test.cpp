@@ -51,7 +51,9 @@ TEST(ProgramOptions, EachCommandLineGetsItsActionTextAndExitCode) {
     else EXPECT_NE(out.str().find(c.out), std::string::npos) << shown << out.str();
     if (c.err.empty()) EXPECT_EQ(err.str(), "") << shown;
     else EXPECT_NE(err.str().find(c.err), std::string::npos) << shown << err.str();
-    if (c.exitCode != 0) EXPECT_TRUE(err.str().ends_with("；详见 --help / see --help\n")) << err.str();
+    if (c.exitCode != 0) {
+      EXPECT_TRUE(err.str().ends_with("；详见 --help / see --help\n")) << err.str();
+    }
   }
 }
 
