@@ -8,6 +8,7 @@
 #include "cli/command_input.h"
 #include "cli/command_line.h"
 #include "cli/command_output.h"
+#include "cli/messages.h"
 #include "cli/saved_store.h"
 #include "export/table_export.h"
 #include "platform/posix/posix_files.h"
@@ -64,19 +65,19 @@ std::optional<PlateResult> StatusNamed(const std::string& name) {
 
 int SayWriteFailed(SqliteWorkStore& store, std::ostream& err) {
   store.CancelWrite();
-  err << "无法写入保存的列表 / cannot write the saved list: " << store.Path() << " (" << store.LastError() << ")\n";
+  err << Say(msg::kCannotWriteSaved, {store.Path(), store.LastError()}) << '\n';
   return kExitFailed;
 }
 
 int AddPlates(const ParsedOptions& parsed, std::istream& in, std::ostream& err) {
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
-    err << "无法读取号牌文件 / cannot read the plates file: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kCannotReadPlates, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
   const PlateFileImport file = ImportedPlateRows(bytes);
   if (!file.isText) {
-    err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kPlatesNotText, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
   SaySkippedLines(file, err);
@@ -89,22 +90,15 @@ int AddPlates(const ParsedOptions& parsed, std::istream& in, std::ostream& err) 
   for (const ListRow& row : file.rows)
     if (!store->PutRow(SavedList::Plates, position++, row)) return SayWriteFailed(*store, err);
   if (!store->CommitWrite()) return SayWriteFailed(*store, err);
-  err << "已添加 " << file.rows.size() << " 个号牌，列表共 " << position << " 个 / added " << file.rows.size()
-      << " plates, " << position << " in the list\n";
+  err << Say(msg::kAdded, {std::to_string(file.rows.size()), std::to_string(position)}) << '\n';
   return kExitOk;
 }
 
 int ShowTable(const ParsedOptions& parsed, std::optional<PlateResult> wanted, std::ostream& out, std::ostream& err) {
   const std::string format = OptionValue(parsed, "--format");
   const std::string name = parsed.values.contains("--out") ? OptionValue(parsed, "--out") : kStandardOutputName;
-  std::string problem;
-  if (format != "csv" && format != "xlsx") problem = "--format 必须是 csv 或 xlsx / --format must be csv or xlsx";
-  else if (format == "xlsx" && name == kStandardOutputName)
-    problem = "xlsx 需要 --out 文件（不能写到标准输出）/ xlsx needs --out FILE (not standard output)";
-  if (!problem.empty()) {
-    err << problem << "\n\n" << kListHelp;
-    return kExitUsage;
-  }
+  if (format != "csv" && format != "xlsx") return RefuseCommandLine(err, "list", Say(msg::kBadFormat));
+  if (format == "xlsx" && name == kStandardOutputName) return RefuseCommandLine(err, "list", Say(msg::kXlsxNeedsFile));
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Read, err, missing);
   if (!store && !missing) return kExitFailed;
@@ -122,10 +116,10 @@ int ShowTable(const ParsedOptions& parsed, std::optional<PlateResult> wanted, st
     result = WriteTableFile(rows, format == "csv" ? TableFormat::Csv : TableFormat::Xlsx, files, name);
   }
   if (!result.written) {
-    err << "无法导出表格 / cannot export the table: " << GbkToUtf8(result.problem) << " (" << name << ")\n";
+    err << Say(msg::kCannotExportTable, {name, GbkToUtf8(result.problem)}) << '\n';
     return kExitFailed;
   }
-  err << "已导出 " << result.rows << " 行到 " << name << " / wrote " << result.rows << " rows to " << name << "\n";
+  err << Say(msg::kWroteTable, {std::to_string(result.rows), name}) << '\n';
   return kExitOk;
 }
 
@@ -133,12 +127,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   std::optional<PlateResult> wanted;
   if (const std::string status = OptionValue(parsed, "--status"); parsed.values.contains("--status")) {
     wanted = StatusNamed(status);
-    if (!wanted) {
-      err << "--status 必须是 available、taken、overdue、failed 或 unchecked / --status must be one of "
-             "available, taken, overdue, failed, unchecked\n\n"
-          << kListHelp;
-      return kExitUsage;
-    }
+    if (!wanted) return RefuseCommandLine(err, "list", Say(msg::kBadStatus));
   }
   if (parsed.values.contains("--format")) return ShowTable(parsed, wanted, out, err);
   bool missing = false;
@@ -156,7 +145,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   });
   out.flush();
   if (read) return out ? kExitOk : kExitFailed;
-  err << "无法读取保存的列表 / cannot read the saved list: " << store->Path() << " (" << store->LastError() << ")\n";
+  err << Say(msg::kCannotReadSaved, {store->Path(), store->LastError()}) << '\n';
   return kExitFailed;
 }
 
@@ -166,7 +155,7 @@ int ClearPlates(const ParsedOptions& parsed, std::ostream& err) {
   if (!store) return kExitFailed;
   if (!store->BeginWrite() || !store->RemoveRowsFrom(SavedList::Plates, 0) || !store->CommitWrite())
     return SayWriteFailed(*store, err);
-  err << "保存的号牌列表已清空 / the saved plate list is empty now\n";
+  err << Say(msg::kCleared) << '\n';
   return kExitOk;
 }
 
@@ -187,18 +176,17 @@ int RunListCommand(const std::vector<std::string>& args, std::istream& in, std::
   }
   std::string problem = parsed.error;
   if (problem.empty() && action != "add" && action != "show" && action != "clear")
-    problem = "list 之后应为 add、show 或 clear / list takes add, show or clear";
+    problem = Say(msg::kListAction);
   if (problem.empty() && parsed.positional.size() > (action == "add" ? 1u : 0u))
-    problem = "多余的参数 / unexpected argument: " + parsed.positional.back();
-  for (const char* option : {"--status", "--format", "--out"})
+    problem = Say(msg::kUnexpectedArgument, {parsed.positional.back()});
+  if (problem.empty() && action != "show" && parsed.values.contains("--status"))
+    problem = Say(msg::kStatusShowOnly);
+  for (const char* option : {"--format", "--out"})
     if (problem.empty() && action != "show" && parsed.values.contains(option))
-      problem = std::string(option) + " 只用于 show / " + option + " goes with show only";
+      problem = Say(msg::kShowOnly, {option});
   if (problem.empty() && parsed.values.contains("--out") && !parsed.values.contains("--format"))
-    problem = "--out 需要 --format / --out goes with --format";
-  if (!problem.empty()) {
-    err << problem << "\n\n" << kListHelp;
-    return kExitUsage;
-  }
+    problem = Say(msg::kOutNeedsFormat);
+  if (!problem.empty()) return RefuseCommandLine(err, "list", problem);
   if (action == "add") return AddPlates(parsed, in, err);
   if (action == "show") return ShowPlates(parsed, out, err);
   return ClearPlates(parsed, err);
