@@ -28,7 +28,7 @@ constexpr const char* kHelp =
     "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件] [--keep-going]\n"
     "                     [号牌文件 | --saved [--restart] [--data-dir 目录]]\n"
     "  velkarin-cli list add [--data-dir 目录] [号牌文件]\n"
-    "  velkarin-cli list show [--data-dir 目录] [--status 状态]\n"
+    "  velkarin-cli list show [--data-dir 目录] [--status 状态] [--format csv|xlsx [--out 文件]]\n"
     "  velkarin-cli list clear [--data-dir 目录]\n"
     "  velkarin-cli 命令 --help     每个命令的选项和说明 / each command's options, explained\n"
     "  velkarin-cli --help         本说明 / this text\n"
