@@ -19,14 +19,15 @@ namespace vk::cli {
 int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
                     SecretStorePort* store);
 
-// One row of the printout: "n<TAB>plate<TAB>note<TAB>result", UTF-8, with line
-// breaks and tabs of the texts written as \r, \n and \t so every row stays one line.
 // 可用, 占用, 逾期, 失败 or 未查 (UTF-8).
 const char* ResultText(PlateResult result);
 
 // The import's counts of lines left out, on err, when any were.
 void SaySkippedLines(const PlateFileImport& file, std::ostream& err);
 
+// One row of the printout: "n<TAB>plate<TAB>note<TAB>result", UTF-8, the
+// texts' control characters written out (PrintedText) so every row stays one
+// line and a terminal shows it as it is.
 std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
                             const std::string& resultUtf8);
 

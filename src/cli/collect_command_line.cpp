@@ -5,6 +5,7 @@
 #include "app/data_folder.h"
 #include "cli/command_line.h"
 #include "cli/option_parser.h"
+#include "cli/printed_text.h"
 #include "collect/overdue_collection.h"
 #include "collect/segment_collection.h"
 #include "lists/list_layouts.h"
@@ -113,7 +114,7 @@ int ParseCollectArguments(const std::vector<std::string>& args, const std::vecto
 }
 
 CollectionLog ErrorLog(std::ostream& err) {
-  return [&err](const std::string& line) { err << GbkToUtf8(line) << '\n' << std::flush; };
+  return [&err](const std::string& line) { err << PrintedText(line) << '\n' << std::flush; };
 }
 
 int ExitFor(CollectionEnd end, std::ostream& out) {
@@ -133,7 +134,7 @@ int RunSegmentsCommand(const std::vector<std::string>& args, std::ostream& out, 
   ListModel segments(kSegmentListLayout);
   const CollectionEnd end = CollectSegments(a.query, segments, ErrorLog(err));
   segments.ForEachRow([&out](const ListRow& row) {
-    out << GbkToUtf8(row.texts[kSegmentTextColumn]) << '\t' << GbkToUtf8(row.texts[kReleaseDateColumn]) << '\n';
+    out << PrintedText(row.texts[kSegmentTextColumn]) << '\t' << PrintedText(row.texts[kReleaseDateColumn]) << '\n';
   });
   return ExitFor(end, out);
 }
@@ -169,7 +170,7 @@ int RunOverdueCommand(const std::vector<std::string>& args, std::ostream& out, s
     // A day's file that could not be written is a failed file, as the help says.
     end = outcome.end == CollectionEnd::EmptyPage && !outcome.saved ? CollectionEnd::Failure : outcome.end;
   }
-  for (const std::string& plate : list.Entries()) out << GbkToUtf8(plate) << '\n';
+  for (const std::string& plate : list.Entries()) out << PrintedText(plate) << '\n';
   return ExitFor(end, out);
 }
 

@@ -11,6 +11,7 @@
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
 #include "lists/plate_result.h"
+#include "lists/text_file.h"
 
 namespace vk::cli {
 
@@ -54,34 +55,33 @@ std::optional<PlateResult> StatusNamed(const std::string& name) {
   return std::nullopt;
 }
 
-int SayWriteFailed(SqliteWorkStore& store, std::ostream& err) {
-  store.CancelWrite();
-  err << "无法写入保存的列表 / cannot write the saved list: " << store.Path() << " (" << store.LastError() << ")\n";
-  return kExitFailed;
-}
-
 int AddPlates(const ParsedOptions& parsed, std::istream& in, std::ostream& err) {
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
     err << "无法读取号牌文件 / cannot read the plates file: " << CommandInputName(parsed) << "\n";
     return kExitFailed;
   }
-  const PlateFileImport file = ImportedPlateRows(bytes);
-  if (!file.isText) {
+  if (!LooksLikeText(bytes)) {
     err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
     return kExitFailed;
   }
-  SaySkippedLines(file, err);
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
   if (!store) return kExitFailed;
-  if (!store->BeginWrite()) return SayWriteFailed(*store, err);
-  const std::size_t first = store->CountRows(SavedList::Plates);
-  std::size_t position = first;
-  for (const ListRow& row : file.rows)
-    if (!store->PutRow(SavedList::Plates, position++, row)) return SayWriteFailed(*store, err);
-  if (!store->CommitWrite()) return SayWriteFailed(*store, err);
-  err << "已添加 " << file.rows.size() << " 个号牌，列表共 " << position << " 个 / added " << file.rows.size()
+  // Row by row from the file into the store: the rows never sit in memory
+  // all at once.
+  PlateFileImport file;
+  std::size_t first = 0, position = 0;
+  const bool written = WriteSavedStore(*store, err, [&](SqliteWorkStore& into) {
+    if (!into.CountRows(SavedList::Plates, first)) return false;
+    position = first;
+    bool put = true;
+    file = ImportPlateRows(bytes, [&](ListRow&& row) { put = put && into.PutRow(SavedList::Plates, position++, row); });
+    return put;
+  });
+  if (!written) return kExitFailed;
+  SaySkippedLines(file, err);
+  err << "已添加 " << position - first << " 个号牌，列表共 " << position << " 个 / added " << position - first
       << " plates, " << position << " in the list\n";
   return kExitOk;
 }
@@ -112,7 +112,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   });
   out.flush();
   if (read) return out ? kExitOk : kExitFailed;
-  err << "无法读取保存的列表 / cannot read the saved list: " << store->Path() << " (" << store->LastError() << ")\n";
+  err << store->LastFaultText() << "\n";
   return kExitFailed;
 }
 
@@ -120,8 +120,8 @@ int ClearPlates(const ParsedOptions& parsed, std::ostream& err) {
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
   if (!store) return kExitFailed;
-  if (!store->BeginWrite() || !store->RemoveRowsFrom(SavedList::Plates, 0) || !store->CommitWrite())
-    return SayWriteFailed(*store, err);
+  if (!WriteSavedStore(*store, err, [](SqliteWorkStore& into) { return into.RemoveRowsFrom(SavedList::Plates, 0); }))
+    return kExitFailed;
   err << "保存的号牌列表已清空 / the saved plate list is empty now\n";
   return kExitOk;
 }
