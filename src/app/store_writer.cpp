@@ -117,7 +117,7 @@ void StoreWriter::Flush() {
   const int failedBefore = failedRounds_;
   written_.wait(lock, [&] {
     return (pending_.empty() && choices_.empty() && !writing_) || failedRounds_ != failedBefore ||
-           !thread_.joinable();
+           !thread_.joinable() || ended_;
   });
 }
 
@@ -177,6 +177,7 @@ void StoreWriter::Run() {
       wake_.wait_for(lock, kRetryAfterFailure, [&] { return stopping_; });
     }
   }
+  ended_ = true;  // under mutex_: the lock is held here
   written_.notify_all();
 }
 

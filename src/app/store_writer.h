@@ -102,6 +102,7 @@ class StoreWriter {
   std::map<std::string, std::string> allChoices_;  // every choice set, for a new store
   bool stopping_ = false;
   bool writing_ = false;
+  bool ended_ = false;  // the thread has ended: nothing more is written
   int failedRounds_ = 0;
   // The writer's thread only.
   std::function<void(const std::string&)> report_;
