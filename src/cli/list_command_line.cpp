@@ -7,6 +7,8 @@
 #include "cli/check_command_line.h"
 #include "cli/command_input.h"
 #include "cli/command_line.h"
+#include "cli/log_english.h"
+#include "cli/messages.h"
 #include "cli/saved_store.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
@@ -58,11 +60,11 @@ std::optional<PlateResult> StatusNamed(const std::string& name) {
 int AddPlates(const ParsedOptions& parsed, std::istream& in, std::ostream& err) {
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
-    err << "无法读取号牌文件 / cannot read the plates file: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kCannotReadPlates, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
   if (!LooksLikeText(bytes)) {
-    err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kPlatesNotText, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
   bool missing = false;
@@ -81,8 +83,7 @@ int AddPlates(const ParsedOptions& parsed, std::istream& in, std::ostream& err) 
   });
   if (!written) return kExitFailed;
   SaySkippedLines(file, err);
-  err << "已添加 " << position - first << " 个号牌，列表共 " << position << " 个 / added " << position - first
-      << " plates, " << position << " in the list\n";
+  err << Say(msg::kAdded, {std::to_string(position - first), std::to_string(position)}) << '\n';
   return kExitOk;
 }
 
@@ -90,12 +91,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   std::optional<PlateResult> wanted;
   if (const std::string status = OptionValue(parsed, "--status"); parsed.values.contains("--status")) {
     wanted = StatusNamed(status);
-    if (!wanted) {
-      err << "--status 必须是 available、taken、overdue、failed 或 unchecked / --status must be one of "
-             "available, taken, overdue, failed, unchecked\n\n"
-          << kListHelp;
-      return kExitUsage;
-    }
+    if (!wanted) return RefuseCommandLine(err, "list", Say(msg::kBadStatus));
   }
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Read, err, missing);
@@ -112,7 +108,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   });
   out.flush();
   if (read) return out ? kExitOk : kExitFailed;
-  err << store->LastFaultText() << "\n";
+  err << WithEnglish(store->LastFaultText()) << '\n';
   return kExitFailed;
 }
 
@@ -122,7 +118,7 @@ int ClearPlates(const ParsedOptions& parsed, std::ostream& err) {
   if (!store) return kExitFailed;
   if (!WriteSavedStore(*store, err, [](SqliteWorkStore& into) { return into.RemoveRowsFrom(SavedList::Plates, 0); }))
     return kExitFailed;
-  err << "保存的号牌列表已清空 / the saved plate list is empty now\n";
+  err << Say(msg::kCleared) << '\n';
   return kExitOk;
 }
 
@@ -143,15 +139,12 @@ int RunListCommand(const std::vector<std::string>& args, std::istream& in, std::
   }
   std::string problem = parsed.error;
   if (problem.empty() && action != "add" && action != "show" && action != "clear")
-    problem = "list 之后应为 add、show 或 clear / list takes add, show or clear";
+    problem = Say(msg::kListAction);
   if (problem.empty() && parsed.positional.size() > (action == "add" ? 1u : 0u))
-    problem = "多余的参数 / unexpected argument: " + parsed.positional.back();
+    problem = Say(msg::kUnexpectedArgument, {parsed.positional.back()});
   if (problem.empty() && action != "show" && parsed.values.contains("--status"))
-    problem = "--status 只用于 show / --status goes with show only";
-  if (!problem.empty()) {
-    err << problem << "\n\n" << kListHelp;
-    return kExitUsage;
-  }
+    problem = Say(msg::kStatusShowOnly);
+  if (!problem.empty()) return RefuseCommandLine(err, "list", problem);
   if (action == "add") return AddPlates(parsed, in, err);
   if (action == "show") return ShowPlates(parsed, out, err);
   return ClearPlates(parsed, err);

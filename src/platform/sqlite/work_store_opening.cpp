@@ -153,6 +153,17 @@ WorkStoreOpening Failed(Outcome outcome, StoreFault fault, std::string note) {
   return opening;
 }
 
+// Which program holds the list and what to do about it.
+std::string InUseNote(const std::string& path, const StoreLockHolder& holder) {
+  const std::string held = "保存的列表 " + path + " 正被";
+  const std::string untouched = "使用，本次不读也不写它：";
+  if (holder.program.empty())
+    return held + "另一个 Velkarin 程序" + untouched + "请关闭 Velkarin查号软件 的窗口，或等 velkarin-cli 结束后再试";
+  const std::string who = holder.program + " 进程 " + std::to_string(holder.pid) + " ";
+  if (holder.program == kWindowProgramName) return held + "窗口程序 " + who + untouched + "请关闭它的窗口后再试";
+  return held + " " + who + untouched + "请等它结束后再试";
+}
+
 }  // namespace
 
 std::string WorkStorePath(const std::string& folder) { return folder + "/" + kWorkStoreFileName; }
@@ -176,7 +187,7 @@ WorkStoreOpening OpenWorkStore(const std::string& folder, StoreUse use) {
   SqliteFailure failure;
   StoreFault fault = StoreFault::None;
   if (use == StoreUse::Read) {
-    if (!Exists(path)) return WorkStoreOpening{Outcome::Missing, StoreFault::None, nullptr, {}};
+    if (!Exists(path)) return WorkStoreOpening{Outcome::Missing, StoreFault::None, nullptr, {}, {}};
     sqlite3* db = OpenChecked(path, StoreUse::Read, failure, fault);
     if (!db && (fault == StoreFault::ReadOnly || fault == StoreFault::Io)) db = OpenUnchanging(path, failure, fault);
     if (!db) return Failed(Outcome::Unreadable, fault, StoreFaultText(fault, path, failure.message));
@@ -195,12 +206,16 @@ WorkStoreOpening OpenWorkStore(const std::string& folder, StoreUse use) {
   if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK;
     ::close(lockFd);
-    if (busy)
-      return Failed(Outcome::InUse, StoreFault::Busy,
-                    "保存的列表 " + path + " 正被另一个 Velkarin 程序使用：本次不读也不写它");
+    if (busy) {
+      const StoreLockHolder holder = ReadStoreLockHolder(path + ".lock");
+      WorkStoreOpening opening = Failed(Outcome::InUse, StoreFault::Busy, InUseNote(path, holder));
+      opening.holder = holder;
+      return opening;
+    }
     return Failed(Outcome::Unwritable, StoreFault::Other,
                   "无法锁定 " + path + ".lock：本次运行的列表和结果不会保存");
   }
+  WriteStoreLockHolder(lockFd);
   sqlite3* db = OpenChecked(path, StoreUse::Write, failure, fault);
   if (db) return Opened(db, lockFd, path);
   if (fault != StoreFault::Damaged) {
