@@ -27,6 +27,7 @@
 #include "cli/query_token.h"
 #include "cli/saved_store.h"
 #include "cli/option_parser.h"
+#include "cli/printed_text.h"
 #include "collect/overdue_list.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
@@ -87,7 +88,8 @@ constexpr const char* kCheckHelp =
     "seconds), then the summary; the result, in list order, to standard output (UTF-8):\n"
     "  序号<TAB>号牌<TAB>备注<TAB>结果 / n<TAB>plate<TAB>note<TAB>result\n"
     "  结果 / result: 可用 (available), 占用 (taken), 逾期 (overdue), 失败 (failed), 未查 (unchecked)\n"
-    "  备注中的换行和制表符写作 \\r、\\n、\\t / line breaks and tabs of a note are written \\r, \\n, \\t\n"
+    "  号牌和备注中的控制字符写作 \\r、\\n、\\t、\\xHH，反斜杠写作 \\\\ / control characters of a plate or\n"
+    "  note are written \\r, \\n, \\t, \\xHH, a backslash \\\\\n"
     "\n"
     "退出码 / Exit status: 0 全部可用、占用或逾期 / every row available, taken or overdue,\n"
     "  1 有失败或未查的号牌、文件无法读写、保存的列表正被窗口使用，或查询服务连续5次同样的错误回答而停止\n"
@@ -98,20 +100,6 @@ constexpr const char* kCheckHelp =
 
 // Off a terminal (a log file, a pipe) a progress line now and then is enough.
 constexpr std::int64_t kProgressLineEveryMs = 10'000;
-
-std::string Escaped(const std::string& utf8) {
-  std::string text;
-  for (char c : utf8) {
-    switch (c) {
-      case '\r': text += "\\r"; break;
-      case '\n': text += "\\n"; break;
-      case '\t': text += "\\t"; break;
-      default: text.push_back(c);
-    }
-  }
-  return text;
-}
-
 
 // The first problem of the command line, UTF-8; empty when it is good.
 std::string UsageProblem(const ParsedOptions& parsed, int& line) {
@@ -127,9 +115,9 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   if (!IsValidAbsoluteHttpUrl(service->second))
     return Say(msg::kServiceNotUrl);
   if (!parsed.values.contains("--account")) return Say(msg::kMissingOption, {"--account"});
-  if (OptionValue(parsed, "--available-out") == kStandardOutputName &&
-      OptionValue(parsed, "--failed-out") == kStandardOutputName)
-    return Say(msg::kOneStandardOutput);
+  if (parsed.values.contains("--available-out") && parsed.values.contains("--failed-out") &&
+      SameOutputFile(parsed.values.at("--available-out"), parsed.values.at("--failed-out")))
+    return Say(msg::kSameOutputFile, {"--available-out", "--failed-out"});
   line = 1;
   if (auto it = parsed.values.find("--line"); it != parsed.values.end()) {
     const std::string& text = it->second;
@@ -163,10 +151,11 @@ bool TakeSavedPlates(const ParsedOptions& parsed, ListModel& plates, StoreWriter
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
   if (!store) return false;
   if (!LoadSavedList(*store, SavedList::Plates, plates)) {
-    err << Say(msg::kCannotReadSaved, {store->Path(), store->LastError()}) << '\n';
-    return false;
+    plates.RemoveAllRows();  // never half a list
+    if (!RecoverFromFailedRead(*store, err)) return false;
   }
   writer.Follow(SavedList::Plates, plates);
+  writer.SetReport([&err](const std::string& line) { err << WithEnglish(line) << "\n"; });
   writer.Start(std::move(store));
   return true;
 }
@@ -206,7 +195,7 @@ const char* ResultText(PlateResult result) {
 
 std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
                             const std::string& resultUtf8) {
-  return Escaped(GbkToUtf8(numberGbk)) + '\t' + Escaped(GbkToUtf8(plateGbk)) + '\t' + Escaped(GbkToUtf8(noteGbk)) +
+  return PrintedText(numberGbk) + '\t' + PrintedText(plateGbk) + '\t' + PrintedText(noteGbk) +
          '\t' + resultUtf8 + '\n';
 }
 
@@ -236,7 +225,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   auto overdue = std::make_shared<OverdueList>();
   if (auto it = parsed.values.find("--overdue"); it != parsed.values.end()) {
     std::string overdueBytes;
-    if (!ReadWholeFile(it->second, overdueBytes)) {
+    if (!ReadNamedFile(it->second, overdueBytes)) {
       err << Say(msg::kCannotReadOverdue, {it->second}) << '\n';
       return kExitFailed;
     }
@@ -326,7 +315,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
                                                             {"--failed-out", PlateSelection::Failed}};
   // An export on standard output takes the result rows' place there.
   const bool exportOnStandardOutput = std::any_of(std::begin(exports), std::end(exports), [&parsed](const auto& e) {
-    return OptionValue(parsed, e.first) == kStandardOutputName;
+    return parsed.values.contains(e.first) && IsStandardOutput(parsed.values.at(e.first));
   });
   bool anyFailed = false;
   plates->ForEachRow([&](const ListRow& row) {

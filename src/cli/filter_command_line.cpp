@@ -11,6 +11,7 @@
 #include "cli/command_output.h"
 #include "cli/messages.h"
 #include "cli/option_parser.h"
+#include "cli/printed_text.h"
 #include "cli/segment_input.h"
 #include "filter/number_shapes.h"
 #include "filter/segment_filter.h"
@@ -113,7 +114,10 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
 
   ListModel segments(kSegmentListLayout);
   ListModel plates(kPlateListLayout);
-  std::vector<ListRow> segmentRows = SegmentRowsFromText(bytes);
+  SegmentInput input = SegmentRowsFromText(bytes);
+  std::vector<ListRow>& segmentRows = input.rows;
+  if (input.badLines > 0)
+    err << "已跳过 " << input.badLines << " " << GbkToUtf8(BadLinesText()) << "\n";
   const auto skipped = std::count_if(segmentRows.begin(), segmentRows.end(), [](const ListRow& row) {
     return !IsExpandableSegment(row.texts[kSegmentTextColumn]);
   });
@@ -136,8 +140,8 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
     return kExitOk;
   }
   plates.ForEachRow([&out](const ListRow& row) {
-    out << GbkToUtf8(row.texts[kRowNumberColumn]) << '\t' << GbkToUtf8(row.texts[kPlateNumberColumn]) << '\t'
-        << GbkToUtf8(row.texts[kNoteColumn]) << '\n';
+    out << PrintedText(row.texts[kRowNumberColumn]) << '\t' << PrintedText(row.texts[kPlateNumberColumn]) << '\t'
+        << PrintedText(row.texts[kNoteColumn]) << '\n';
   });
   out.flush();
   return out ? kExitOk : kExitFailed;

@@ -26,4 +26,29 @@ std::unique_ptr<SqliteWorkStore> OpenSavedStore(const ParsedOptions& parsed, Sto
   return std::move(opening.store);
 }
 
+bool RecoverFromFailedRead(SqliteWorkStore& store, std::ostream& err) {
+  if (store.LastFault() != StoreFault::Damaged) {
+    err << WithEnglish(store.LastFaultText()) << '\n';
+    return false;
+  }
+  std::string note;
+  const bool replaced = store.ReplaceDamaged(note);
+  err << WithEnglish(note) << '\n';
+  return replaced;
+}
+
+bool WriteSavedStore(SqliteWorkStore& store, std::ostream& err, const std::function<bool(SqliteWorkStore&)>& write) {
+  for (bool replaced = false;; replaced = true) {
+    if (store.BeginWrite() && write(store) && store.CommitWrite()) return true;
+    store.CancelWrite();
+    if (replaced || store.LastFault() != StoreFault::Damaged) break;
+    std::string note;
+    const bool again = store.ReplaceDamaged(note);
+    err << WithEnglish(note) << '\n';
+    if (!again) return false;
+  }
+  err << WithEnglish(store.LastFaultText()) << '\n';
+  return false;
+}
+
 }  // namespace vk::cli
