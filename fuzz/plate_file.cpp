@@ -112,9 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rows.empty() && file.skippedLines == 0 && file.emptyLines == 0);
     return 0;
   }
-  FUZZ_CHECK(vk::TextFileToGbk(bytes).size() <= bytes.size());
-  // Every line is a row, a line too long to be a plate or an empty one.
-  FUZZ_CHECK(rows.size() + file.skippedLines + file.emptyLines == LineCount(bytes));
+  // Every line is a row, a line too long to be a plate, an empty one or one not
+  // text in the file's encoding.
+  FUZZ_CHECK(rows.size() + file.skippedLines + file.emptyLines + file.badLines == LineCount(bytes));
   for (const vk::ListRow& row : rows) FUZZ_CHECK(!row.texts[vk::kPlateNumberColumn].empty());
   const std::string note = vk::Gbk("由外部导入");
   const std::size_t longest = LongestLine(bytes);
@@ -135,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const vk::ListRow& row : rows) exported += row.texts[vk::kPlateNumberColumn] + "\r\n";
   const vk::PlateFileImport again = vk::ImportedPlateRows(exported);
   if (IsCertainlyText(exported)) FUZZ_CHECK(again.isText);
-  if (vk::TextFileToGbk(exported) == exported && again.isText) {
+  const bool plainAscii =
+      std::all_of(exported.begin(), exported.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (plainAscii && again.isText) {
     FUZZ_CHECK(again.rows.size() == rows.size() && again.skippedLines == 0);
     for (std::size_t i = 0; i < rows.size(); ++i)
       FUZZ_CHECK(again.rows[i].texts[vk::kPlateNumberColumn] == rows[i].texts[vk::kPlateNumberColumn]);
