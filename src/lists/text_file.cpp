@@ -11,20 +11,6 @@ namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// Whether every byte of line above ASCII starts a GBK pair.
-bool IsGbkText(std::string_view line) {
-  for (std::size_t i = 0; i < line.size();) {
-    if (static_cast<unsigned char>(line[i]) < 0x80) {
-      ++i;
-    } else if (GbkPairLength(line.substr(i)) == 2) {
-      i += 2;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool HasByteFrom(std::string_view line, unsigned char least) {
   return std::any_of(line.begin(), line.end(), [least](char c) { return static_cast<unsigned char>(c) >= least; });
 }
@@ -57,7 +43,7 @@ bool FileReadsAsUtf8(std::string_view text) {
   std::size_t utf8Lines = 0, gbkLines = 0;
   ForEachPiece(text, [&](std::string_view line) {
     if (IsValidUtf8(line)) utf8Lines += HasByteFrom(line, 0xE0) ? 1 : 0;
-    else gbkLines += IsGbkText(line) ? 1 : 0;
+    else gbkLines += IsGbkShaped(line) ? 1 : 0;
   });
   return utf8Lines > 0 && utf8Lines >= gbkLines;
 }
@@ -100,7 +86,7 @@ std::size_t ForEachFileLine(std::string_view bytes, const std::function<void(std
   std::size_t badLines = 0;
   std::string converted;
   ForEachPiece(bytes, [&](std::string_view line) {
-    if (!(utf8 ? IsValidUtf8(line) : IsGbkText(line))) {
+    if (!(utf8 ? IsValidUtf8(line) : IsGbkShaped(line))) {
       ++badLines;
     } else if (utf8 && HasByteFrom(line, 0x80)) {
       converted = Utf8ToGbk(line);

@@ -76,15 +76,7 @@ EntryWrite WriteEntry(unzFile zip, const std::string& path, bool executable, std
 
 // Every byte ASCII or part of a GBK pair that the code page knows.
 bool IsValidGbk(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-    } else if (GbkPairLength(bytes.substr(i)) == 2) {
-      i += 2;
-    } else {
-      return false;
-    }
-  }
+  if (!IsGbkShaped(bytes)) return false;
   // A pair of the right shape that GBK leaves unassigned decodes to U+FFFD.
   return GbkToUtf8(bytes).find("\xEF\xBF\xBD") == std::string::npos;
 }
