@@ -152,7 +152,7 @@ bool TakeSavedPlates(const ParsedOptions& parsed, ListModel& plates, StoreWriter
   if (!store) return false;
   if (!LoadSavedList(*store, SavedList::Plates, plates)) {
     plates.RemoveAllRows();  // never half a list
-    if (!RecoverFromFailedRead(*store, err)) return false;
+    if (!RecoverFromFailure(*store, err)) return false;
   }
   writer.Follow(SavedList::Plates, plates);
   writer.SetReport([&err](const std::string& line) { err << WithEnglish(line) << "\n"; });

@@ -26,7 +26,7 @@ std::unique_ptr<SqliteWorkStore> OpenSavedStore(const ParsedOptions& parsed, Sto
   return std::move(opening.store);
 }
 
-bool RecoverFromFailedRead(SqliteWorkStore& store, std::ostream& err) {
+bool RecoverFromFailure(SqliteWorkStore& store, std::ostream& err) {
   if (store.LastFault() != StoreFault::Damaged) {
     err << WithEnglish(store.LastFaultText()) << '\n';
     return false;
@@ -38,15 +38,14 @@ bool RecoverFromFailedRead(SqliteWorkStore& store, std::ostream& err) {
 }
 
 bool WriteSavedStore(SqliteWorkStore& store, std::ostream& err, const std::function<bool(SqliteWorkStore&)>& write) {
-  for (bool replaced = false;; replaced = true) {
+  const auto writeOnce = [&] {
     if (store.BeginWrite() && write(store) && store.CommitWrite()) return true;
     store.CancelWrite();
-    if (replaced || store.LastFault() != StoreFault::Damaged) break;
-    std::string note;
-    const bool again = store.ReplaceDamaged(note);
-    err << WithEnglish(note) << '\n';
-    if (!again) return false;
-  }
+    return false;
+  };
+  if (writeOnce()) return true;
+  if (!RecoverFromFailure(store, err)) return false;
+  if (writeOnce()) return true;
   err << WithEnglish(store.LastFaultText()) << '\n';
   return false;
 }

@@ -22,9 +22,9 @@ std::unique_ptr<SqliteWorkStore> OpenSavedStore(const ParsedOptions& parsed, Sto
 // as it was and says why on err. False when nothing was written.
 bool WriteSavedStore(SqliteWorkStore& store, std::ostream& err, const std::function<bool(SqliteWorkStore&)>& write);
 
-// The saved store could not be read (a damaged one is put aside as the window
-// does, said on err, and the store is then new and empty): true when reading
-// may go on with the empty store, false after saying why on err.
-bool RecoverFromFailedRead(SqliteWorkStore& store, std::ostream& err);
+// The saved store could not be read or written (a damaged one is put aside as
+// the window does, said on err, and the store is then new and empty): true
+// when the work may go on with the empty store, false after saying why on err.
+bool RecoverFromFailure(SqliteWorkStore& store, std::ostream& err);
 
 }  // namespace vk::cli
