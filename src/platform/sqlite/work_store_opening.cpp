@@ -47,6 +47,11 @@ sqlite3* OpenChecked(const std::string& path, StoreUse use, std::string& error) 
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyWaitMs);
+  // Until the file proved ours, closing it must not take its -wal and -shm
+  // with it (SQLite deletes them when the last connection closes), so that a
+  // damaged store goes aside whole, its latest commits included.
+  int keepJournal = 1;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepJournal);
   bool usable = false;
   switch (CheckSchema(db, error)) {
     case SchemaCheck::Usable: usable = true; break;
@@ -58,7 +63,11 @@ sqlite3* OpenChecked(const std::string& path, StoreUse use, std::string& error) 
              // In WAL mode a commit survives a killed process; NORMAL leaves out
              // only the sync that guards the last commits against a power cut.
              Pragma(db, "PRAGMA synchronous = NORMAL", nullptr, error) && MigrateSchema(db, error);
-  if (usable) return db;
+  if (usable) {
+    keepJournal = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepJournal);
+    return db;
+  }
   sqlite3_close_v2(db);
   return nullptr;
 }
