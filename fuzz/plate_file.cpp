@@ -86,9 +86,7 @@ std::size_t LineCount(std::string_view bytes) {
 }
 
 // Whether some bytes could be a UTF-8 character of three bytes or more (a
-// lead byte of E0 or more and its 10xxxxxx bytes, overlong or not): a file
-// without any is GBK to every reader, since a UTF-8 file with Chinese in it
-// always has one.
+// lead byte of E0 or more and its 10xxxxxx bytes, overlong or not).
 bool HoldsLongSequence(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char lead = ByteAt(bytes, i);
@@ -99,6 +97,21 @@ bool HoldsLongSequence(std::string_view bytes) {
     if (whole) return true;
   }
   return false;
+}
+
+// Shaped like UTF-8 throughout: every byte of 0x80 or more a lead byte
+// followed by as many 10xxxxxx bytes as it asks for (overlong forms and the
+// like let through). What fails this is UTF-8 to no reader.
+bool IsUtf8Shaped(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char lead = ByteAt(bytes, i);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((ByteAt(bytes, i + k) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
 }
 
 // Valid UTF-8 throughout: ASCII bytes or whole characters.
@@ -112,14 +125,16 @@ bool IsUtf8(std::string_view bytes) {
 }
 
 // The file's lines as GBK when its encoding is beyond doubt: GBK (no
-// byte-order mark, no UTF-8 character of three bytes or more) as they are,
-// UTF-8 (valid, with a byte-order mark or such a character) each converted.
+// byte-order mark, and no UTF-8 character of three bytes or more or not
+// shaped like UTF-8 at all; a UTF-8 file with Chinese in it always has such a
+// character) as they are, UTF-8 (valid, with a byte-order mark or such a
+// character) each converted.
 // Every "\n" ends a line, one "\r" before it goes, and something after the
 // last is one more. False when the encoding is in doubt.
 bool LinesAsGbk(std::string_view bytes, std::vector<std::string>& lines) {
   const bool marked = bytes.starts_with("\xEF\xBB\xBF");
   if (marked) bytes.remove_prefix(3);
-  const bool gbk = !marked && !HoldsLongSequence(bytes);
+  const bool gbk = !marked && (!HoldsLongSequence(bytes) || !IsUtf8Shaped(bytes));
   if (!gbk && !(IsUtf8(bytes) && (marked || HoldsLongSequence(bytes)))) return false;
   for (std::size_t start = 0; start < bytes.size();) {
     const std::size_t end = std::min(bytes.find('\n', start), bytes.size());

@@ -2,7 +2,8 @@
 # The real window program killed with SIGKILL in the middle of a check: a
 # saved list of 200 plates made by velkarin-cli, "开始查询" pressed in the
 # window against the query stand-in (slow answers, so the check takes many
-# seconds), the window killed once the stand-in answered the 30th plate.
+# seconds), the window killed once the stand-in answered the plate 20 after
+# the store's last result when the store first held one.
 # Afterwards the store holds the whole list in order, every result it kept
 # right and answered by the stand-in, the rows being asked grey and the others
 # unchecked, and no more answers lost than the stand-in gave in one second
@@ -109,16 +110,20 @@ received || fail "\"开始查询\" never started a check"
 first_asked=$EPOCHREALTIME
 
 # Killed at a moment of the stand-in's choosing, not the store's: once the
-# store holds some result (its writer is at work) and the stand-in answered
-# the 30th plate, with the check going on.
+# store holds some result (its writer is at work), the stand-in answers the
+# plate 20 after the store's last result (about one and a half seconds on),
+# with the check going on. A writer that falls behind by more than its second
+# has then lost more.
 for _ in $(seq 1 300); do
   show_list during.txt
   [[ $(answered "$scratch/during.txt") -gt 0 ]] && break
   window_pause
 done
 [[ $(answered "$scratch/during.txt") -gt 0 ]] || fail "the store never held a result during the check"
+# The plates go in order: the store's results end at 粤B(10000 + kept).
+target=$((10000 + $(answered "$scratch/during.txt") + 20))
 for _ in $(seq 1 300); do
-  received 粤B10030 && break
+  received "粤B$target" && break
   window_pause
 done
 killed_at=$EPOCHREALTIME
@@ -126,7 +131,7 @@ kill -KILL "$run"
 { wait "$run"; } 2>/dev/null
 code=$?
 [[ $code -eq 137 ]] || fail "the window ended with $code, not by the kill"
-received 粤B10030 || fail "the stand-in never answered the 30th plate"
+received "粤B$target" || fail "the stand-in never answered 粤B$target"
 
 # The whole list in order. The check goes strictly top to bottom, at most two
 # plates at a time, and a row turns grey (失败) while it is asked: the rows
