@@ -38,6 +38,7 @@ struct Changes {
   std::string scratch, run;
   std::vector<std::string> made;
   std::size_t dieAfter = 0;
+  bool startFails = false;  // the new program cannot be started
 
   std::string Relative(const std::string& path) const {
     std::string name = path;
@@ -80,7 +81,7 @@ class NotingSystem : public PosixUpdateSystem {
     return Noted(PosixUpdateSystem::RemoveTree(path), "remove " + Rel(path));
   }
   bool StartProgram(const std::string& program, const std::vector<std::string>&) override {
-    return Noted(true, "start " + Rel(program));
+    return Noted(!changes_.startFails, "start " + Rel(program));
   }
   void LetGoOfInstance() override {}
   void TakeBackInstance() override {}
@@ -145,14 +146,16 @@ class UpdateCutShort : public ::testing::Test {
               "2031-01-01T00:00:00Z"};
   }
 
-  Changes NewChanges(std::size_t dieAfter = 0) { return {scratch.Path(), run, {}, dieAfter}; }
+  Changes NewChanges(std::size_t dieAfter = 0, bool startFails = false) {
+    return {scratch.Path(), run, {}, dieAfter, startFails};
+  }
 
   // Runs what (the replacement or the recovery) in a child process that is
   // killed after its change numbered dieAfter; true when it died so.
-  bool RunAndDie(std::size_t dieAfter, const std::function<void(const UpdateSite&)>& what) {
+  bool RunAndDie(std::size_t dieAfter, const std::function<void(const UpdateSite&)>& what, bool startFails = false) {
     const pid_t child = ::fork();
     if (child == 0) {
-      Changes changes = NewChanges(dieAfter);
+      Changes changes = NewChanges(dieAfter, startFails);
       NotingSystem system(changes);
       NotingFiles files(changes);
       what({run, data, system, files, [](const std::string&) {}});
@@ -161,8 +164,8 @@ class UpdateCutShort : public ::testing::Test {
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   }
-  bool ReplaceAndDie(std::size_t dieAfter) {
-    return RunAndDie(dieAfter, [this](const UpdateSite& site) { ReplaceAndRestart(record, site); });
+  bool ReplaceAndDie(std::size_t dieAfter, bool startFails = false) {
+    return RunAndDie(dieAfter, [this](const UpdateSite& site) { ReplaceAndRestart(record, site); }, startFails);
   }
   bool RecoverAndDie(std::size_t dieAfter) {
     return RunAndDie(dieAfter, [](const UpdateSite& site) { RecoverInterruptedUpdate(site); });
@@ -384,6 +387,66 @@ TEST_F(PlantedJournal, RemovalNeverFollowsALink) {
   EXPECT_FALSE(RecoverInterruptedUpdate({run, run + "/data", system, files, [](const std::string&) {}}));
   EXPECT_EQ(FilesBelow(run), (std::set<std::string>{"velkarin", "readme.txt", "data/", "data/precious.txt", "link"}));
   EXPECT_EQ(Contents(scratch.File("outside/precious.txt")), "outside");
+}
+
+// When the new program cannot be started, the replacement is taken back:
+// every change after that failed start, in order, and which release the next
+// start finds after the process was killed right after it. Before the
+// journal says the update is being taken back, the files still show it
+// committed and the next start completes it; from then on it is taken back,
+// even while the new program is still in place.
+const Point kRollbackPoints[] = {
+    {"start abc[2.2.0]", Outcome::New},  // fails
+    {"write .velkarin-update-journal", Outcome::Old},  // now marked as being taken back
+    {"rename abc[2.2.0] -> work/files/abc", Outcome::Old},
+    {"remove oldVelkarin", Outcome::Old},
+    {"rename lib/x.so -> work/files/lib/x.so", Outcome::Old},
+    {"remove lib", Outcome::Old},
+    {"rename readme.txt -> work/files/readme.txt", Outcome::Old},
+    {"rename work/kept/readme.txt -> readme.txt", Outcome::Old},
+    {"remove work", Outcome::Old},
+    {"remove abc.zip", Outcome::Old},
+    {"remove .velkarin-update-journal", Outcome::Old},
+};
+
+// The replacement's changes up to its commit and the archive's removal, the
+// same whether the start then works or not.
+std::vector<std::string> ChangesBeforeTheStart() {
+  std::vector<std::string> changes;
+  for (const Point& p : kPoints) {
+    if (std::string(p.change).starts_with("start ")) break;
+    changes.push_back(p.change);
+  }
+  return changes;
+}
+
+TEST_F(UpdateCutShort, TheTableNamesEveryChangeOfARollbackAfterAFailedStart) {
+  Changes changes = NewChanges(0, true);
+  NotingSystem system(changes);
+  NotingFiles files(changes);
+  EXPECT_FALSE(ReplaceAndRestart(record, {run, data, system, files, [](const std::string&) {}}));
+  std::vector<std::string> expected = ChangesBeforeTheStart();
+  for (const Point& p : kRollbackPoints) expected.push_back(p.change);
+  EXPECT_EQ(changes.made, expected);
+  ExpectRelease(Outcome::Old);
+}
+
+TEST_F(UpdateCutShort, ARollbackKilledAtAnyPointIsFinishedByTheNextStart) {
+  const std::size_t before = ChangesBeforeTheStart().size();
+  for (std::size_t i = 0; i < std::size(kRollbackPoints); ++i) {
+    SCOPED_TRACE(std::string("killed after ") + kRollbackPoints[i].change + " (change " +
+                 std::to_string(i + 1) + " from the failed start)");
+    Reset();
+    ASSERT_TRUE(ReplaceAndDie(before + i + 1, /*startFails=*/true));
+    EXPECT_TRUE(AProgramIsThere());
+
+    Changes changes = NewChanges();
+    NotingSystem system(changes);
+    NotingFiles files(changes);
+    RecoverInterruptedUpdate({run, data, system, files, [](const std::string&) {}});
+    ExpectRelease(kRollbackPoints[i].outcome);
+    EXPECT_FALSE(fs::exists(run + "/.velkarin-update-journal"));
+  }
 }
 
 }  // namespace

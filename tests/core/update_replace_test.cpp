@@ -114,6 +114,8 @@ class ScriptedSystem : public PosixUpdateSystem {
   std::vector<std::string> started;
   int endedWith = -1;
   int instanceReleases = 0, instanceRetakes = 0;
+  // The marker's hand-over and the start, in the order they came.
+  std::vector<std::string> handOver;
 
   std::string ExecutablePath() override { return program; }
   bool Rename(const std::string& from, const std::string& to) override {
@@ -131,13 +133,23 @@ class ScriptedSystem : public PosixUpdateSystem {
     return !failPrivateFolder && PosixUpdateSystem::MakePrivateDirectory(path);
   }
   bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) override {
+    handOver.push_back(failStart ? "start fails" : "start");
     if (failStart || !arguments.empty()) return false;
     started.push_back(path);
     return true;
   }
-  void LetGoOfInstance() override { ++instanceReleases; }
-  void TakeBackInstance() override { ++instanceRetakes; }
-  void EndProcess(int code) override { endedWith = code; }
+  void LetGoOfInstance() override {
+    ++instanceReleases;
+    handOver.push_back("let go");
+  }
+  void TakeBackInstance() override {
+    ++instanceRetakes;
+    handOver.push_back("take back");
+  }
+  void EndProcess(int code) override {
+    endedWith = code;
+    handOver.push_back("end");
+  }
 };
 
 // Whole files as the program writes them, with one path that cannot be written.
@@ -223,6 +235,25 @@ TEST_F(UpdateReplacement, TheNewProgramMovesInUnderItsVersionedNameAndIsStarted)
   EXPECT_EQ(system.endedWith, 0);
   EXPECT_EQ(system.instanceReleases, 1);
   EXPECT_EQ(AppliedSha256(), record.sha256);  // never applied twice
+}
+
+// The new program checks the marker as it starts: the old one lets go of it
+// before, and takes it back only when the start failed.
+TEST_F(UpdateReplacement, TheMarkerIsLetGoBeforeTheNewProgramStartsAndTakenBackWhenItDoesNot) {
+  for (const bool startFails : {false, true}) {
+    SCOPED_TRACE(startFails ? "the start fails" : "the start works");
+    fs::remove_all(run);
+    fs::remove_all(data);
+    system = ScriptedSystem{};
+    SetUp();
+    system.failStart = startFails;
+    PutArchive({{"abc", "new program", 0100755}});
+    EXPECT_EQ(Replace(), !startFails);
+    const std::vector<std::string> expected =
+        startFails ? std::vector<std::string>{"let go", "start fails", "take back"}
+                   : std::vector<std::string>{"let go", "start", "end"};
+    EXPECT_EQ(system.handOver, expected);
+  }
 }
 
 // A program that already bears the new name (an earlier update to this

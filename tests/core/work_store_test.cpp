@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -345,6 +351,112 @@ TEST(WorkStore, AReadOnlyDataFolderIsReadAndNeverMovedAside) {
   ASSERT_TRUE(LoadSavedList(*reading.store, SavedList::Plates, after));
   EXPECT_EQ(RowsOf(after), RowsOf(list));
   EXPECT_EQ(MovedAsideFile(disk.Path()), "");
+}
+
+// OpenWorkStore(folder, Write) in a child process, after arrange (which may
+// change what the child may do) worked: the outcome and the notes, one a
+// line; "cannot arrange" when arrange did not work.
+std::string OpenInChild(const std::string& folder, const std::function<bool()>& arrange) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string report = "cannot arrange";
+    if (arrange()) {
+      const WorkStoreOpening opening = OpenWorkStore(folder, StoreUse::Write);
+      report = opening.outcome == WorkStoreOpening::Outcome::Opened       ? "Opened"
+               : opening.outcome == WorkStoreOpening::Outcome::Unreadable ? "Unreadable"
+                                                                          : "another outcome";
+      for (const std::string& note : opening.notes) report += "\n" + note;
+    }
+    const ssize_t written = ::write(pipeFds[1], report.data(), report.size());
+    ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return report;
+}
+
+// The file at path made a mount point of its own (bound onto itself) in a
+// mount namespace of this process: it can be read and written, never renamed.
+bool PinInPlace(const std::string& path) {
+  if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+// No file of this process may grow past 0 bytes: a new store cannot be written.
+bool NoFileMayGrow() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit none{0, 0};
+  return ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+}
+
+TEST(WorkStore, ADamagedStoreThatCannotBeMovedAsideOrReplacedKeepsNothingAndLosesNothing) {
+  const struct {
+    const char* name;
+    std::function<bool(const std::string& path)> arrange;
+    const char* says;
+    bool movedAside;
+  } cases[] = {
+      {"the file cannot be renamed", PinInPlace, "也无法改名移开", false},
+      {"no new file can be written", [](const std::string&) { return NoFileMayGrow(); }, "新的列表文件也无法建立", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchFolder folder;
+    const std::string path = WorkStorePath(folder.Path());
+    const std::string damaged(4096, 'x');
+    WriteFile(path, damaged);
+    const std::string report = OpenInChild(folder.Path(), [&] { return c.arrange(path); });
+    ASSERT_NE(report, "cannot arrange") << "this machine gives no mount namespace or no file size limit";
+    EXPECT_TRUE(report.starts_with("Unreadable\n")) << report;
+    EXPECT_NE(report.find(c.says), std::string::npos) << report;
+    EXPECT_NE(report.find("什么也不保存"), std::string::npos) << report;
+    const std::string aside = MovedAsideFile(folder.Path());
+    EXPECT_EQ(!aside.empty(), c.movedAside) << aside;
+    EXPECT_EQ(ReadFile(c.movedAside ? aside : path), damaged) << "nothing of it is lost";
+    if (c.movedAside) EXPECT_NE(report.find(aside), std::string::npos) << "the log says where: " << report;
+  }
+}
+
+TEST(WorkStore, TheCommandLineReadingADamagedStoreIsToldSoAndLeavesItAlone) {
+  test::ScratchFolder folder;
+  const std::string path = WorkStorePath(folder.Path());
+  WriteFile(path, std::string(4096, 'x'));
+  WorkStoreOpening opening = OpenWorkStore(folder.Path(), StoreUse::Read);
+  EXPECT_EQ(opening.outcome, WorkStoreOpening::Outcome::Unreadable);
+  EXPECT_FALSE(opening.store);
+  ASSERT_EQ(opening.notes.size(), 1u);
+  EXPECT_NE(opening.notes[0].find("保存的列表无法读取"), std::string::npos) << opening.notes[0];
+  EXPECT_NE(opening.notes[0].find(path), std::string::npos) << opening.notes[0];
+  EXPECT_EQ(ReadFile(path), std::string(4096, 'x'));
+  EXPECT_EQ(MovedAsideFile(folder.Path()), "");
+}
+
+TEST(WorkStore, TheJournalFilesOfADamagedStoreGoAsideWithIt) {
+  test::ScratchFolder folder;
+  const std::string path = WorkStorePath(folder.Path());
+  WriteFile(path, std::string(4096, 'x'));
+  WriteFile(path + "-wal", "the journal's bytes");
+  WriteFile(path + "-shm", std::string(32768, 's'));
+  WorkStoreOpening opening = OpenWorkStore(folder.Path(), StoreUse::Write);
+  ASSERT_EQ(opening.outcome, WorkStoreOpening::Outcome::Opened);
+  const std::string aside = MovedAsideFile(folder.Path());
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(ReadFile(aside + "-wal"), "the journal's bytes");
+  EXPECT_TRUE(std::filesystem::exists(aside + "-shm"));
+  // The new store has no part of the old journal.
+  EXPECT_NE(ReadFile(path + "-wal"), "the journal's bytes");
+  std::size_t count = 1;
+  EXPECT_TRUE(opening.store->CountRows(SavedList::Plates, count));
+  EXPECT_EQ(count, 0u);
 }
 
 }  // namespace

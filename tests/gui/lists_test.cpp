@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <optional>
 #include <thread>
 
 #include "text/encoding.h"
@@ -499,6 +500,51 @@ class ListsTest : public vk::test::WindowTestBase {
     QVERIFY(IsTicked(plates_, 1));
     QTRY_VERIFY(undo->isEnabled());
     vk::test::SaveScreenshot(window_, QStringLiteral("plate_list_sorted"));
+  }
+
+  // "按结果排序" from the menu puts 可用, 占用, 逾期, 失败, 未查 in that order,
+  // each row with its colour; "撤销" puts the rows back in their old order.
+  void sortByResultFromTheMenuAndUndoIt() {
+    ShowPage(window_, 2);
+    ListModel& plates = app_->Plates();
+    // The notes run a … e down the list, so a sort by them would change nothing.
+    const struct {
+      const char* plate;
+      const char* note;
+      int value;
+      std::optional<Colour> back;
+    } rows[] = {{"粤B00003", "a", kNoAnswer, kBlue},  {"粤B00001", "b", kNoAnswer, std::nullopt},
+                {"粤B00005", "c", kAvailable, kGreen}, {"粤B00002", "d", kNoAnswer, kGrey},
+                {"粤B00004", "e", kTaken, kRed}};
+    for (const auto& row : rows) {
+      const RowId id = plates.Append(Plate(row.plate, row.note));
+      plates.SetValue(id, row.value);
+      if (row.back) plates.SetCellColour(id, kPlateNumberColumn, kBlack, *row.back, true);
+    }
+    QTRY_COMPARE(plates_->model()->rowCount(), 5);
+    const auto order = [this] {
+      QStringList plateTexts;
+      for (int row = 0; row < plates_->model()->rowCount(); ++row)
+        plateTexts << Cell(plates_, row, kPlateNumberColumn).right(1);
+      return plateTexts.join(' ');
+    };
+    QCOMPARE(order(), QStringLiteral("3 1 5 2 4"));
+
+    ChooseFromMenu(plates_, window_->PlateMenu(), "按结果排序");
+    QTRY_COMPARE(order(), QStringLiteral("5 4 3 2 1"));
+    const QColor colours[] = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 0, 255), QColor(128, 128, 128)};
+    for (int row = 0; row < 4; ++row) QCOMPARE(vk::test::PlateBack(plates_, row), colours[row]);
+    QCOMPARE(Cell(plates_, 0, kNoteColumn), QStringLiteral("c"));
+    QCOMPARE(Cell(plates_, 0, kRowNumberColumn), QStringLiteral("1"));
+    vk::test::SaveScreenshot(window_, QStringLiteral("plate_list_sorted_by_result"));
+
+    QAction* undo = MenuItem(window_->PlateMenu(), "撤销");
+    QTRY_VERIFY(undo->isEnabled());
+    ChooseFromMenu(plates_, window_->PlateMenu(), "撤销");
+    QTRY_COMPARE(order(), QStringLiteral("3 1 5 2 4"));
+    QCOMPARE(vk::test::PlateBack(plates_, 0), QColor(0, 0, 255));
+    QCOMPARE(vk::test::PlateBack(plates_, 2), QColor(0, 255, 0));
+    QCOMPARE(Cell(plates_, 4, kNoteColumn), QStringLiteral("e"));
   }
 
   void screenshotOfColouredAndTickedRows() {

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "platform/posix/instance_marker.h"
 #include "platform/posix/posix_system.h"
@@ -82,6 +85,14 @@ void PosixUpdateSystem::TakeBackInstance() { RetakeInstanceMarker(); }
 
 void PosixUpdateSystem::EndProcess(int code) {
   std::fflush(nullptr);
+  // The process tests hold the old program here, after it started its
+  // successor, until they let it go: the successor then surely meets it still
+  // running, as on a slow machine, and starts only if the marker was handed on.
+  if (const char* release = std::getenv(kHoldEndVariable); release && *release) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (::access(release, F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   ::_exit(code);
 }
 

@@ -5,6 +5,10 @@
 
 namespace vk {
 
+// For the process tests only: when set to a file name, a process ending after
+// it started its successor waits (at most two minutes) until that file exists.
+inline constexpr const char* kHoldEndVariable = "VELKARIN_TEST_HOLD_END";
+
 class PosixUpdateSystem : public UpdateSystemPort {
  public:
   std::string ExecutablePath() override;

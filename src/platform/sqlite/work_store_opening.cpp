@@ -83,7 +83,14 @@ StoreFault SchemaFault(sqlite3* db, SqliteFailure& failure) {
 sqlite3* OpenChecked(const std::string& path, StoreUse use, SqliteFailure& failure, StoreFault& fault) {
   const int flags = use == StoreUse::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
   sqlite3* db = OpenConnection(path, flags, failure);
-  if (db) sqlite3_busy_timeout(db, kBusyWaitMs);
+  // Until the file proved ours, closing it must not take its -wal and -shm
+  // with it (SQLite deletes them when the last connection closes), so that a
+  // damaged store goes aside whole, its latest commits included.
+  int keepJournal = 1;
+  if (db) {
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepJournal);
+  }
   fault = db ? SchemaFault(db, failure) : FaultOf(failure);
   if (db && fault == StoreFault::None && use == StoreUse::Write) {
     const bool ready = Pragma(db, "PRAGMA journal_mode = WAL", "wal", failure) &&
@@ -92,7 +99,11 @@ sqlite3* OpenChecked(const std::string& path, StoreUse use, SqliteFailure& failu
                        Pragma(db, "PRAGMA synchronous = NORMAL", nullptr, failure) && MigrateSchema(db, failure);
     if (!ready) fault = FaultOf(failure);
   }
-  if (fault == StoreFault::None) return db;
+  if (fault == StoreFault::None) {
+    keepJournal = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepJournal);
+    return db;
+  }
   sqlite3_close_v2(db);
   return nullptr;
 }
