@@ -5,6 +5,7 @@
 // available, and the two choices coming back at the next start.
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -55,7 +56,7 @@ class ScoreTest : public vk::test::WindowTestBase {
   Q_OBJECT
 
  private:
-  QAbstractItemView* Plates() { return window_->PlateList(); }
+  QTableView* Plates() { return window_->PlateList(); }
   QString Cell(int row, int column, int role = Qt::DisplayRole) {
     return Plates()->model()->index(row, column).data(role).toString();
   }
@@ -181,5 +182,10 @@ class ScoreTest : public vk::test::WindowTestBase {
   }
 };
 
-QTEST_MAIN(ScoreTest)
+int main(int argc, char* argv[]) {
+  vk::ConfigureBrowserEngine();
+  QApplication application(argc, argv);
+  ScoreTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "score_test.moc"
