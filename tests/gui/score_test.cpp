@@ -106,6 +106,12 @@ class ScoreTest : public vk::test::WindowTestBase {
                        Plates()->viewport(), rect);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QString::fromUtf8("AABB +30，8×2 +10，4×1 −10"));
+    // The tip is a window of its own: on the screen before the picture is taken.
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+    QVERIFY(tip);
+    QVERIFY(QTest::qWaitForWindowExposed(tip));
     const QString picture = SaveScreen(QStringLiteral("score_column_tooltip"));
     qInfo("the 评分 column and its tool tip: %s", qPrintable(picture));
     QToolTip::hideText();
@@ -118,7 +124,8 @@ class ScoreTest : public vk::test::WindowTestBase {
     const char* expected[] = {"京A88888", "粤B66888", "粤B88669", "粤B88224", "粤B12370", "粤B10270", "粤B31570",
                               "粤B47410"};  // 0 and 0 keep their order
     for (int row = 0; row < 8; ++row) QCOMPARE(Cell(row, kPlateNumberColumn), QString::fromUtf8(expected[row]));
-    QCOMPARE(Plates()->horizontalHeader()->sortIndicatorSection(), kScoreViewColumn);
+    // The header sets its indicator after its own handling of the click.
+    QTRY_COMPARE(Plates()->horizontalHeader()->sortIndicatorSection(), kScoreViewColumn);
     vk::test::SaveScreenshot(window_, QStringLiteral("score_sorted"));
     MenuItem(window_->PlateMenu(), "撤销")->trigger();
     QTRY_COMPARE(Cell(0, kPlateNumberColumn), QString::fromUtf8("粤B10270"));
@@ -159,7 +166,8 @@ class ScoreTest : public vk::test::WindowTestBase {
                qPrintable(Cell(row, 1)));
     const HttpClientSettings http;
     const auto stats = nlohmann::json::parse(SendHttpRequest(service.BaseUrl() + "/query/stats", {.client = &http}));
-    QVERIFY2(stats.value("requests", 0) <= 3, stats.dump().c_str());
+    // At most the three best were asked; the stand-in counts this request too.
+    QVERIFY2(stats.value("requests", 0) <= 3 + 1, stats.dump().c_str());
     vk::test::SaveScreenshot(window_, QStringLiteral("score_order_run_stopped"));
   }
 
