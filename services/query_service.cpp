@@ -1,5 +1,6 @@
 #include "query_service.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -28,12 +29,28 @@ struct QueryRules {
   std::string fallback = "ok";
   std::string token;  // when set, another token is answered with kBadToken
   bool checkToken = false;
+  // The share of the other plates answered "已占用", drawn per plate from the
+  // seed: the same plate always gets the same answer, whatever its digits say.
+  int takenPercent = 0;
+  std::uint64_t seed = 1;
 
   std::string AnswerUtf8(const std::string& plate) const {
     if (auto it = answers.find(plate); it != answers.end()) return it->second;
     for (const auto& [ending, answer] : endings)
       if (plate.ends_with(ending)) return answer;
+    if (takenPercent > 0 && static_cast<int>(Draw(plate) % 100) < takenPercent) return "已占用";
     return fallback;
+  }
+
+  // FNV-1a over the seed and the plate, then a SplitMix64 finish, so
+  // neighbouring plates draw unrelated numbers.
+  std::uint64_t Draw(const std::string& plate) const {
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ seed;
+    for (unsigned char c : plate) h = (h ^ c) * 0x100000001b3ULL;
+    h += 0x9e3779b97f4a7c15ULL;
+    h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
+    return h ^ (h >> 31);
   }
 };
 
@@ -66,6 +83,8 @@ void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
   for (const auto& [plate, kind] : Pairs(options.All("query-fault")))
     if (Fault fault; FaultNamed(kind, fault)) rules->faults[plate] = fault;
   rules->fallback = options.Text("query-default", "ok");
+  rules->takenPercent = static_cast<int>(options.Number("query-taken-percent", 0));
+  rules->seed = static_cast<std::uint64_t>(options.Number("query-seed", 1));
   rules->checkToken = options.Has("query-token");
   rules->token = options.Text("query-token");
   auto received = std::make_shared<ReceivedRequests>();
@@ -107,6 +126,9 @@ ServiceModule QueryServiceModule() {
           {"query-ending", "END=TEXT", "answer TEXT for plates ending in END, e.g. 8=已占用", true},
           {"query-fault", "PLATE=KIND", "answer PLATE with a fault: hang, drop, garbage, error (a 500 page) or another kind of --fault", true},
           {"query-token", "TOKEN", "accept only this token; others get the answer Token错误"},
+          {"query-taken-percent", "P", "answer 已占用 for about P% of the plates without a rule, drawn per plate from --query-seed (default 0)",
+           false, true, 0, 100},
+          {"query-seed", "N", "seed of the draw of --query-taken-percent (default 1)", false, true, 0, 1LL << 62},
       },
       AddRoutes,
   };

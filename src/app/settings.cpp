@@ -36,6 +36,7 @@ constexpr long long kMaxUpdateWaitSeconds = 60;
 const char* const kWindowWidthKey = "windowWidth";
 const char* const kWindowHeightKey = "windowHeight";
 const char* const kWindowMaximisedKey = "windowMaximised";
+const char* const kScoreRulesKey = "scoreRules";
 // No screen is wider or taller; the window itself keeps to its smallest size.
 constexpr long long kLargestWindowSide = 16384;
 
@@ -125,6 +126,26 @@ void ReadWindowSettings(const nlohmann::json& doc, SettingsReadResult& result) {
   ReadNumberEntry(doc, kWindowWidthKey, 0, kLargestWindowSide, s.windowWidth, result);
   ReadNumberEntry(doc, kWindowHeightKey, 0, kLargestWindowSide, s.windowHeight, result);
   ReadBoolEntry(doc, kWindowMaximisedKey, s.windowMaximised, result);
+}
+
+// An array of lines (UTF-8) in the rules' text form; a bad line keeps the
+// default rules and is named.
+void ReadScoreRulesEntry(const nlohmann::json& doc, SettingsReadResult& result) {
+  auto it = doc.find(kScoreRulesKey);
+  if (it == doc.end()) return;
+  std::string text;
+  bool lines = it->is_array();
+  for (std::size_t i = 0; lines && i < it->size(); ++i) {
+    lines = (*it)[i].is_string();
+    if (lines) text += Utf8ToGbk((*it)[i].get_ref<const std::string&>()) + "\n";
+  }
+  ScoreRulesReading reading = ReadScoreRules(text);
+  if (!lines)
+    result.ignoredNotes.push_back(IgnoredNote(kScoreRulesKey));
+  else if (!reading.refusedLine.empty())
+    result.ignoredNotes.push_back(IgnoredNote(kScoreRulesKey) + Gbk("：") + ScoreRuleRefusalText(reading.refusedLine));
+  else
+    result.settings.scoreRules = std::move(reading.rules);
 }
 
 }  // namespace
@@ -227,6 +248,7 @@ SettingsReadResult ParseSettings(std::string_view jsonUtf8) {
   ReadQuerySettings(doc, result);
   ReadUpdateSettings(doc, result);
   ReadWindowSettings(doc, result);
+  ReadScoreRulesEntry(doc, result);
   return result;
 }
 
@@ -249,6 +271,9 @@ std::string SerializeSettings(const Settings& settings) {
   doc[kWindowWidthKey] = settings.windowWidth;
   doc[kWindowHeightKey] = settings.windowHeight;
   doc[kWindowMaximisedKey] = settings.windowMaximised;
+  nlohmann::ordered_json rules = nlohmann::ordered_json::array();
+  for (const std::string& line : ScoreRulesLines(settings.scoreRules)) rules.push_back(GbkToUtf8(line));
+  doc[kScoreRulesKey] = rules;
   return doc.dump(2) + "\n";
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filter/plate_score.h"
 #include "web/http_client_settings.h"
 
 namespace vk {
@@ -42,6 +43,9 @@ struct Settings {
   int windowWidth = 0;
   int windowHeight = 0;
   bool windowMaximised = false;
+  // The plates' score ("评分"): shapes with points, liked and disliked
+  // digits; kept as the lines of the rules' text form (key scoreRules).
+  ScoreRules scoreRules = DefaultScoreRules();
 };
 
 // The maker's release key, the default of updatePublicKey.

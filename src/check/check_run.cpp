@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "check/check_lock.h"
+#include "lists/highest_first.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_result.h"
 #include "text/encoding.h"
@@ -14,6 +15,9 @@ namespace {
 // A bound on each sleep of the driver, never a delay: it is woken as soon as
 // a worker finishes or the run is stopped.
 constexpr std::chrono::milliseconds kDriverWaitBound{200};
+
+// The rows a run reads to choose what it asks go this many at a time.
+constexpr std::size_t kRowsReadAtOnce = 4096;
 
 bool StartDetached(std::function<void()> body) try {
   std::thread(std::move(body)).detach();
@@ -72,6 +76,11 @@ bool CheckRun::IsNewest() const { return state_->serial_ == serial_; }
 int CheckRun::Remaining() const {
   std::lock_guard lock(CheckLock());
   return remaining_;
+}
+
+bool CheckRun::FoundEnough() const {
+  std::lock_guard lock(CheckLock());
+  return foundEnough_;
 }
 
 int CheckRun::Available() const {
@@ -143,12 +152,23 @@ void CheckRun::AskWhetherToGoOn(const std::string& answer) {
 }
 
 std::vector<RowId> RowsToAsk(const CheckRunEnvironment& environment) {
-  if (!environment.onlyUnanswered) return environment.plates->Ids();
+  if (!environment.onlyUnanswered && !environment.plateScore) return environment.plates->Ids();
   std::vector<RowId> rows;
-  environment.plates->ForEachRow([&rows](const ListRow& row) {
-    if (NeedsAsking(PlateResultOf(row))) rows.push_back(row.id);
-  });
-  return rows;
+  std::vector<int> scores;  // with plateScore, each row's beside its id
+  const auto take = [&](const ListRow& row) {
+    if (environment.onlyUnanswered && !NeedsAsking(PlateResultOf(row))) return;
+    rows.push_back(row.id);
+    if (environment.plateScore) scores.push_back(environment.plateScore(row.texts[kPlateNumberColumn]));
+  };
+  // A batch at a time: the window paints between batches.
+  RowId after = kNoRow;
+  while ((after = environment.plates->VisitRowsAfter(after, kRowsReadAtOnce, take)) != kNoRow) {
+  }
+  if (!environment.plateScore) return rows;
+  std::vector<RowId> ordered;
+  ordered.reserve(rows.size());
+  for (std::uint32_t at : HighestFirst(scores)) ordered.push_back(rows[at]);
+  return ordered;
 }
 
 void CheckRun::Drive() {
@@ -178,6 +198,7 @@ void CheckRun::Drive() {
     StartWorker(rows[next++]);
   }
   WaitWhile([this] { return active_ > 0; }, false);
+  if (FoundEnough() && env_.log) env_.log(CheckFoundEnoughLine(env_.stopAfterAvailable));
   std::lock_guard lock(CheckLock());
   stoppedEarly_ = !running_;
   ShowProgress(true);
@@ -218,6 +239,11 @@ void CheckRun::RecordOutcome(QueryOutcome outcome, const std::string& noteText) 
     case QueryOutcome::Available:
       ++available_;
       if (IsNewest() && env_.showAvailable) env_.showAvailable(available_);
+      if (env_.stopAfterAvailable > 0 && available_ == env_.stopAfterAvailable && running_) {
+        foundEnough_ = true;
+        running_ = false;
+        changed_.notify_all();
+      }
       break;
     case QueryOutcome::Taken: ++taken_; break;
     case QueryOutcome::Failed:
@@ -287,7 +313,10 @@ void CheckRun::QueryOnePlate(RowId row) {
 }
 
 std::shared_ptr<CheckRun> CheckRunState::BeginRun(CheckRunEnvironment environment) {
-  const int rowCount = static_cast<int>(environment.onlyUnanswered ? RowsToAsk(environment).size()
+  // Counting needs no order: the driver orders the rows on its own thread.
+  CheckRunEnvironment counting = environment;
+  counting.plateScore = nullptr;
+  const int rowCount = static_cast<int>(environment.onlyUnanswered ? RowsToAsk(counting).size()
                                                                           : environment.plates->RowCount());
   std::lock_guard rows(rowsLock_);
   std::lock_guard lock(CheckLock());

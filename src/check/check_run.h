@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/answer_watch.h"
@@ -72,9 +73,15 @@ struct CheckRunEnvironment {
   // without a result (neither available, taken nor overdue) are asked, in
   // list order; the counters count those rows.
   bool onlyUnanswered = false;
+  // Best first: set, the rows are asked highest score first (equal scores in
+  // list order); unset, in list order.
+  std::function<int(std::string_view plate)> plateScore;
+  // The run stops handing out rows once this many rows were answered "ok"
+  // (rows in flight still finish); 0: never.
+  int stopAfterAvailable = 0;
 };
 
-// The rows a run with environment asks, in list order.
+// The rows a run with environment asks, in the order it asks them.
 std::vector<RowId> RowsToAsk(const CheckRunEnvironment& environment);
 
 class CheckRunState;
@@ -101,6 +108,8 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   void QueryOnePlate(RowId row);
 
   bool IsRunning() const { return running_.load(); }
+  // The run stopped because it had found stopAfterAvailable available rows.
+  bool FoundEnough() const;
   // Counters of this run, read under the check lock.
   int Remaining() const;
   int Available() const;
@@ -142,6 +151,7 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   int failed_ = 0;
   int active_ = 0;
   bool stoppedEarly_ = false;
+  bool foundEnough_ = false;  // stopped by stopAfterAvailable
   std::optional<CheckProgressMeter> meter_;
   AnswerWatch watch_;
   std::string pauseAnswer_;  // a pause is due; the answer that repeats

@@ -18,6 +18,15 @@ std::string CheckStartLine(int plates, int lineIndex, const std::string& service
          UrlHost(serviceUrl, true);
 }
 
+std::string CheckStartLine(int plates, int lineIndex, const std::string& serviceUrl, bool scoreOrder) {
+  return CheckStartLine(plates, lineIndex, serviceUrl) + Gbk("，查询顺序：") +
+         Gbk(scoreOrder ? "评分从高到低" : "列表顺序");
+}
+
+std::string CheckFoundEnoughLine(int available) {
+  return Gbk("已找到") + Count(available) + Gbk("个可用号牌，查询停止");
+}
+
 std::string CheckStopLine(const CheckTally& tally) {
   return Gbk("已停止：已查询") + Count(tally.Done()) + Gbk("个，剩余") + Count(tally.remaining) + Gbk("个");
 }

@@ -23,6 +23,13 @@ struct CheckTally {
 // "开始查询：N个号牌，线路L，查询服务 HOST"; L from 1, HOST with its port.
 std::string CheckStartLine(int plates, int lineIndex, const std::string& serviceUrl);
 
+// The start line of a run that asks best first: the order named after it,
+// "开始查询：N个号牌，线路L，查询服务 HOST，查询顺序：评分从高到低".
+std::string CheckStartLine(int plates, int lineIndex, const std::string& serviceUrl, bool scoreOrder);
+
+// A run that found what it was told to find: "已找到N个可用号牌，查询停止".
+std::string CheckFoundEnoughLine(int available);
+
 // "已停止：已查询X个，剩余Y个".
 std::string CheckStopLine(const CheckTally& tally);
 

@@ -26,6 +26,7 @@
 #include "cli/messages.h"
 #include "cli/query_token.h"
 #include "cli/saved_store.h"
+#include "cli/score_rules_option.h"
 #include "cli/option_parser.h"
 #include "cli/printed_text.h"
 #include "collect/overdue_list.h"
@@ -43,7 +44,8 @@ constexpr const char* kCheckHelp =
     "用法 / Usage:\n"
     "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
     "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件]\n"
-    "                     [--keep-going] [号牌文件 | --saved [--restart] [--data-dir 目录]]\n"
+    "                     [--keep-going] [--order list|score] [--stop-after N] [--rules 文件]\n"
+    "                     [号牌文件 | --saved [--restart] [--data-dir 目录]]\n"
     "\n"
     "向查询服务逐个查询号牌是否可用（同时最多两个，按列表顺序），与窗口中的“开始查询”相同。\n"
     "号牌从号牌文件读取，没有文件（或文件为 -）时从标准输入读取：每行一个号牌，GBK 或 UTF-8，\n"
@@ -73,6 +75,14 @@ constexpr const char* kCheckHelp =
     "                       when group or others may read it)\n"
     "  --keep-going         查询服务连续5次给出同样的错误回答（如 Token错误）时也不停止\n"
     "                       run on when the service gives the same wrong answer 5 times in a row\n"
+    "  --order 顺序          list 按列表顺序查询（默认）；score 先查评分高的（同分按列表顺序）\n"
+    "                       list: ask in list order (default); score: highest score first (ties\n"
+    "                       in list order)\n"
+    "  --stop-after N       找到 N 个可用号牌后停止查询（0 为不停止，默认 0）；未查询的号牌记为未查\n"
+    "                       stop once N plates were found available (0: never, the default);\n"
+    "                       plates not asked are reported as unchecked\n"
+    "  --rules 文件          评分规则文件（格式见 filter --help），没有时用设置文件中的评分规则\n"
+    "                       the score rules (see filter --help); without it, the settings file's\n"
     "  --saved              查询保存的号牌列表（与窗口共用）中还没有结果的号牌，每个结果随即存入列表；\n"
     "                       被中断后再运行时只查询尚未得到结果的号牌\n"
     "                       check the saved plate list (the window's) where rows have no result yet,\n"
@@ -118,6 +128,12 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   if (parsed.values.contains("--available-out") && parsed.values.contains("--failed-out") &&
       SameOutputFile(parsed.values.at("--available-out"), parsed.values.at("--failed-out")))
     return Say(msg::kSameOutputFile, {"--available-out", "--failed-out"});
+  if (bool score = false; !ReadOrderOption(parsed, score)) return "--order 只能是 list 或 score / --order is list or score";
+  if (auto it = parsed.values.find("--stop-after"); it != parsed.values.end()) {
+    const std::string& text = it->second;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+      return "--stop-after 必须是不小于 0 的整数 / --stop-after must be a whole number from 0";
+  }
   line = 1;
   if (auto it = parsed.values.find("--line"); it != parsed.values.end()) {
     const std::string& text = it->second;
@@ -206,7 +222,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   const ParsedOptions parsed = ParseOptions(
       args,
       {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out", "--token-file",
-       "--data-dir"},
+       "--data-dir", "--order", "--stop-after", "--rules"},
       {"--help", "-h", "--keep-going", "--saved", "--restart"});
   if (WantsHelp(parsed)) {
     out << kCheckHelp;
@@ -215,6 +231,11 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   int line = 1;
   if (const std::string problem = UsageProblem(parsed, line); !problem.empty())
     return RefuseCommandLine(err, "check", problem);
+  bool scoreOrder = false;
+  ReadOrderOption(parsed, scoreOrder);
+  auto rules = std::make_shared<ScoreRules>();
+  if (scoreOrder || parsed.values.contains("--rules"))
+    if (const int status = ChooseScoreRules(parsed, err, *rules); status != kExitOk) return status;
   // Asking every plate with an empty token would only fill the list with
   // failures: as the window, nothing starts without one.
   QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), {}};
@@ -296,7 +317,11 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       return false;
     };
   env.onlyUnanswered = saved && !parsed.flags.contains("--restart");
-  say(CheckStartLine(static_cast<int>(RowsToAsk(env).size()), line - 1, url));
+  if (scoreOrder) env.plateScore = [rules](std::string_view plate) { return PlateScore(plate, *rules); };
+  env.stopAfterAvailable = std::atoi(OptionValue(parsed, "--stop-after", "0").c_str());
+  const int asked = static_cast<int>(RowsToAsk(env).size());
+  say(parsed.values.contains("--order") ? CheckStartLine(asked, line - 1, url, scoreOrder)
+                                        : CheckStartLine(asked, line - 1, url));
   auto state = std::make_shared<CheckRunState>();
   std::shared_ptr<CheckRun> run = state->BeginRun(env);
   run->Drive();
@@ -318,9 +343,11 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     return parsed.values.contains(e.first) && IsStandardOutput(parsed.values.at(e.first));
   });
   bool anyFailed = false;
+  // Rows left unasked because enough were found are no failure.
+  const bool foundEnough = run->FoundEnough();
   plates->ForEachRow([&](const ListRow& row) {
     const PlateResult result = PlateResultOf(row);
-    anyFailed = anyFailed || NeedsAsking(result);
+    anyFailed = anyFailed || (NeedsAsking(result) && !(foundEnough && result == PlateResult::Unchecked));
     if (!exportOnStandardOutput)
       out << CheckResultLine(row.texts[kRowNumberColumn], row.texts[kPlateNumberColumn], row.texts[kNoteColumn],
                              ResultText(result));

@@ -91,6 +91,11 @@ class MainWindowPort {
   virtual void SetCurrentPage(int page) = 0;  // page of 选择夹2
   virtual std::string EditText(WindowEdit edit) = 0;
 
+  // The check's choices on "查号": whether 组合框_查询顺序 says
+  // "评分从高到低" (else "列表顺序"), and the N of "找到N个可用后停止" (0: never).
+  virtual bool CheckInScoreOrder() = 0;
+  virtual int CheckStopAfter() = 0;
+
   // Sends the embedded browser 互联网浏览器1 to url (GBK).
   virtual void NavigateBrowser(const std::string& url) = 0;
 };

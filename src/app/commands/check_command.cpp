@@ -1,5 +1,6 @@
 #include "app/commands/check_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "check/check_summary.h"
 #include "check/query_service_address.h"
 #include "check/query_service_client.h"
+#include "filter/plate_score.h"
 #include "lists/plate_result.h"
 #include "text/encoding.h"
 
@@ -47,6 +49,17 @@ std::optional<bool> ChooseContinue(App& app) {
     case kAnswerRestart: return false;
     default: return std::nullopt;
   }
+}
+
+// The order and the stop of "查号" (查询顺序, 找到N个可用后停止), also for
+// 继续; true when the run asks the highest-scored rows first, by the rules
+// as they stand at the press.
+bool ChooseCheckOrder(App& app, CheckRunEnvironment& environment) {
+  environment.stopAfterAvailable = std::max(0, app.Window().CheckStopAfter());
+  if (!app.Window().CheckInScoreOrder()) return false;
+  const std::shared_ptr<const Settings> settings = app.CurrentSettings();
+  environment.plateScore = [settings](std::string_view plate) { return PlateScore(plate, settings->scoreRules); };
+  return true;
 }
 
 }  // namespace
@@ -104,9 +117,11 @@ bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>&
   SetCheckButtonsRunning(app->Window(), true);
   CheckRunEnvironment environment = WindowCheckEnvironment(app);
   environment.onlyUnanswered = *onlyUnanswered;
+  const bool scoreOrder = ChooseCheckOrder(*app, environment);
   std::shared_ptr<CheckRun> run = app->CheckRuns().BeginRun(std::move(environment));
   if (*onlyUnanswered) app->Log().AppendLog(Gbk("继续查询：只查询还没有结果的号牌（未查或失败）"));
-  app->Log().AppendLog(CheckStartLine(run->Tally().total, app->Window().LineSelectedIndex(), serviceUrl));
+  app->Log().AppendLog(
+      CheckStartLine(run->Tally().total, app->Window().LineSelectedIndex(), serviceUrl, scoreOrder));
   StartJob(
       [app, run](JobEnding& ending) {
         run->Drive();

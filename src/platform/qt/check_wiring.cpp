@@ -12,7 +12,8 @@ void WireCheckCommands(MainWindow* window, const std::shared_ptr<App>& app, cons
   const std::weak_ptr<App> weak = app;
   auto openSettings = [window, settingsPath](const std::shared_ptr<App>& a) {
     SettingsDialog dialog(a, settingsPath, window);
-    dialog.exec();
+    // New score rules show in the plate list's "评分" at once.
+    if (dialog.exec() == QDialog::Accepted) window->PlateList()->viewport()->update();
   };
   OnButton(window, "超级按钮_开始查询", weak, [openSettings](const auto& a) {
     StartCheckRun(a, [a, openSettings] { openSettings(a); });

@@ -72,6 +72,10 @@ void SavedWork::Attach(MainWindow* window) {
     if (const auto it = saved.find(choice); it != saved.end()) Edit(window, edit)->setText(QString::fromStdString(it->second));
   TabControl* tabs = window->Tabs();
   tabs->SetCurrentPage(SavedIndex(saved, kPageChoice, tabs->PageCount(), tabs->CurrentPage()));
+  QComboBox* order = window->CheckOrderBox();
+  order->setCurrentIndex(SavedIndex(saved, kCheckOrderChoice, order->count(), 0));
+  QSpinBox* stopAfter = window->StopAfterBox();
+  stopAfter->setValue(SavedIndex(saved, kStopAfterChoice, stopAfter->maximum() + 1, 0));
   FollowChoices(window);
   if (!opened_) return;  // nothing kept this run
   SetListsEnabled(window, false);
@@ -84,11 +88,14 @@ void SavedWork::FollowChoices(MainWindow* window) {
     QObject::connect(Edit(window, edit), &QLineEdit::textChanged, window,
                      [writer, choice](const QString& text) { writer->SetChoice(choice, text.toStdString()); });
   const std::pair<QComboBox*, const char*> boxes[] = {{window->RegionBox(), kRegionChoice},
-                                                      {window->LineBox(), kLineChoice}};
+                                                      {window->LineBox(), kLineChoice},
+                                                      {window->CheckOrderBox(), kCheckOrderChoice}};
   for (const auto& [box, choice] : boxes)
     QObject::connect(box, &QComboBox::currentIndexChanged, window, [writer, choice](int index) {
       if (index >= 0) writer->SetChoice(choice, std::to_string(index));
     });
+  QObject::connect(window->StopAfterBox(), &QSpinBox::valueChanged, window,
+                   [writer](int n) { writer->SetChoice(kStopAfterChoice, std::to_string(n)); });
   QObject::connect(window->Tabs()->Bar(), &QTabBar::currentChanged, window, [writer](int index) {
     if (index >= 0) writer->SetChoice(kPageChoice, std::to_string(index));
   });

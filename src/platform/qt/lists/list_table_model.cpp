@@ -90,10 +90,22 @@ int ListTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
+void ListTableModel::SetComputedColumn(int column, ComputedCell compute) {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  columns_[column].compute = std::move(compute);
+  if (rowCount() > 0) emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
 QVariant ListTableModel::data(const QModelIndex& index, int role) const {
   if (!list_ || !index.isValid()) return {};
   const std::size_t row = ListIndexOf(index.row());
   const int column = index.column();
+  if (const ComputedCell& compute = columns_[column].compute) {
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    std::optional<ListRow> r = list_->ShownRowAt(row, kShownTextBytes);
+    return r ? compute(*r, role == Qt::ToolTipRole) : QVariant();
+  }
+  if (column >= list_->Layout().columnCount) return {};  // a computed column not wired yet
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {

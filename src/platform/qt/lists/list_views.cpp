@@ -34,7 +34,11 @@ std::vector<ListColumn> SegmentListColumns() {
 }
 
 std::vector<ListColumn> PlateListColumns() {
-  return {{QStringLiteral("Id"), 50}, {QString::fromUtf8("号牌"), 125}, {QString::fromUtf8("投放日期"), 190}};
+  // "评分" is computed from the plate (see WirePlateScore); nothing is stored for it.
+  return {{QStringLiteral("Id"), 50},
+          {QString::fromUtf8("号牌"), 125},
+          {QString::fromUtf8("投放日期"), 170},
+          {QString::fromUtf8("评分"), 56}};
 }
 
 QTableView* CreateReportList(QWidget* parent, const std::vector<ListColumn>& columns) {

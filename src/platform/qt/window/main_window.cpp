@@ -155,21 +155,22 @@ void MainWindow::BuildCheckPage(QWidget* page) {
   PlaceLabel(group, "透明标签_显示", "显示：", 220, 113, 48, 23)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   viewFilterBox_ = Place(new QComboBox(group), "组合框_显示", 272, 113, 100, 23);
   for (const char* item : {"全部", "可用", "占用", "逾期", "失败", "未查"}) viewFilterBox_->addItem(QString::fromUtf8(item));
-  QLabel* legend = PlaceLabel(group, "透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中", 40, 138, 394, 28);
+  BuildCheckOrderRow(group, 137);
+  QLabel* legend = PlaceLabel(group, "透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中", 40, 162, 394, 22);
   legend->setProperty("legend", true);
   AnchorEdges(legend, kGrowRight);
   // How far a check is: rows done of the run's rows, its rate and the time left.
-  checkProgress_ = Place(new QProgressBar(group), "进度条_查询", 10, 168, 440, 22);
+  checkProgress_ = Place(new QProgressBar(group), "进度条_查询", 10, 186, 440, 22);
   checkProgress_->setRange(0, 1);
   checkProgress_->setValue(0);
   checkProgress_->setFormat(QStringLiteral("0 / 0"));
   checkProgress_->setAlignment(Qt::AlignCenter);
   AnchorEdges(checkProgress_, kGrowRight);
-  rateLabel_ = PlaceLabel(group, "透明标签_速度", "", 10, 192, 440, 22);
+  rateLabel_ = PlaceLabel(group, "透明标签_速度", "", 10, 208, 440, 22);
   rateLabel_->setProperty("legend", true);
   AnchorEdges(rateLabel_, kGrowRight);
   // The list fills its area; the find line, while open, takes the area's foot.
-  auto* plateArea = Place(new QWidget(group), "号牌列表区", 10, 218, 440, 290);
+  auto* plateArea = Place(new QWidget(group), "号牌列表区", 10, 232, 440, 276);
   AnchorEdges(plateArea, kGrowBoth);
   plateList_ = CreateReportList(plateArea, PlateListColumns());
   plateList_->setObjectName(QString::fromUtf8("超级列表框3"));
@@ -184,6 +185,19 @@ void MainWindow::BuildCheckPage(QWidget* page) {
   plateMenu_ = CreateListMenu(plateList_, "菜单", PlateMenuItems());
   plateWork_ = new ListWorkStrip(plateList_);
   plateWork_->setObjectName(QString::fromUtf8("号牌列表_进行中"));
+}
+
+// Which rows a check asks first and when it has found enough: the list's
+// order or the highest score first, and a stop after N available plates.
+void MainWindow::BuildCheckOrderRow(QWidget* group, int y) {
+  PlaceLabel(group, "透明标签_查询顺序", "查询顺序：", 8, y, 76, 23)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  checkOrderBox_ = Place(new QComboBox(group), "组合框_查询顺序", 86, y, 118, 23);
+  for (const char* item : {"列表顺序", "评分从高到低"}) checkOrderBox_->addItem(QString::fromUtf8(item));
+  PlaceLabel(group, "透明标签_找到", "找到", 214, y, 34, 23)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  stopAfterBox_ = Place(new QSpinBox(group), "编辑框_找到可用数", 250, y, 76, 23);
+  stopAfterBox_->setRange(0, 9999999);
+  stopAfterBox_->setToolTip(QString::fromUtf8("0：不停止，查完全部号牌"));
+  PlaceLabel(group, "透明标签_可用后停止", "个可用后停止", 330, y, 100, 23);
 }
 
 QWidget* MainWindow::BuildFindBar(QWidget* parent) {

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QSize>
 #include <QTableView>
@@ -25,6 +26,10 @@ namespace vk {
 class BrowserFrame;
 class ListWorkStrip;
 class TabControl;
+
+// The entry of 组合框_查询顺序 that asks the highest-scored rows first (entry
+// 0, "列表顺序", asks in list order).
+inline constexpr int kScoreOrderEntry = 1;
 
 // The window's first and smallest size: every control at its place.
 inline constexpr QSize kMainWindowSize{840, 640};
@@ -63,6 +68,9 @@ class MainWindow : public QWidget {
   QTableView* PlateList() const { return plateList_; }
   // Which rows the plate list shows (全部 / 可用 / 占用 / 逾期 / 失败 / 未查).
   QComboBox* ViewFilterBox() const { return viewFilterBox_; }
+  // The check's order ("查询顺序：") and its "找到N个可用后停止" (0: never).
+  QComboBox* CheckOrderBox() const { return checkOrderBox_; }
+  QSpinBox* StopAfterBox() const { return stopAfterBox_; }
   // The find line under the plate list (hidden until opened), its text and its note.
   QWidget* FindBar() const { return findBar_; }
   QLineEdit* FindEdit() const { return findEdit_; }
@@ -82,6 +90,7 @@ class MainWindow : public QWidget {
   void BuildCollectPage(QWidget* page);
   void BuildFilterPage(QWidget* page);
   void BuildCheckPage(QWidget* page);
+  void BuildCheckOrderRow(QWidget* group, int y);
   QWidget* BuildFindBar(QWidget* parent);
   void BuildLogGroup();
   void BuildAnnouncementGroup();
@@ -102,6 +111,8 @@ class MainWindow : public QWidget {
   QTableView* segmentList_ = nullptr;
   QTableView* plateList_ = nullptr;
   QComboBox* viewFilterBox_ = nullptr;
+  QComboBox* checkOrderBox_ = nullptr;
+  QSpinBox* stopAfterBox_ = nullptr;
   QWidget* findBar_ = nullptr;
   QLineEdit* findEdit_ = nullptr;
   QLabel* findNote_ = nullptr;

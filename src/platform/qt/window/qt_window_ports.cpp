@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -82,6 +83,14 @@ void QtMainWindowPort::SelectLineItem(int index) {
 
 int QtMainWindowPort::LineSelectedIndex() {
   return Read<int>([](MainWindow& w) { return w.LineBox()->currentIndex(); }, -1);
+}
+
+bool QtMainWindowPort::CheckInScoreOrder() {
+  return Read<bool>([](MainWindow& w) { return w.CheckOrderBox()->currentIndex() == kScoreOrderEntry; }, false);
+}
+
+int QtMainWindowPort::CheckStopAfter() {
+  return Read<int>([](MainWindow& w) { return w.StopAfterBox()->value(); }, 0);
 }
 
 void QtMainWindowPort::Queue(std::function<void(MainWindow&)> change) {

@@ -41,6 +41,8 @@ class QtMainWindowPort : public MainWindowPort {
   void AddLineItem(const std::string& text) override;
   void SelectLineItem(int index) override;
   int LineSelectedIndex() override;
+  bool CheckInScoreOrder() override;
+  int CheckStopAfter() override;
   void SetLabelText(WindowLabel label, const std::string& text) override;
   void SetCheckProgress(int done, int total) override;
   void SetButtonDisabled(WindowButton button, bool disabled) override;
