@@ -22,7 +22,7 @@ constexpr const char* kHelp =
     "  velkarin-cli overdue --portal 网址 --glbm 代码 --hpzl 代码 [--cookie-file 文件] [--data-dir 目录]\n"
     "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
     "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件]\n"
-    "                     [号牌文件 | --saved [--restart] [--data-dir 目录]]\n"
+    "                     [号牌文件 | --saved [--restart | --failed] [--data-dir 目录]]\n"
     "  velkarin-cli list add [--data-dir 目录] [号牌文件]\n"
     "  velkarin-cli list show [--data-dir 目录] [--status 状态]\n"
     "  velkarin-cli list clear [--data-dir 目录]\n"

@@ -63,6 +63,12 @@ bool LeadsElsewhere(const Transfer& t, std::string_view line) {
   return UrlOrigin(TrimText(line.substr(colon + 1)), current ? current : "") != t.origin;
 }
 
+// The server took the request and then closed or broke the connection
+// instead of answering: nothing, or a reset while sending or reading.
+bool IsClosedWithoutAnswer(CURLcode result) {
+  return result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR;
+}
+
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
@@ -325,6 +331,8 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
       result == CURLE_TOO_MANY_REDIRECTS || transfer.redirectRefused) {
     if (options.failure && transfer.redirectRefused) *options.failure = HttpFailure::RedirectElsewhere;
     if (options.failure && watch.Expired()) *options.failure = HttpFailure::NoData;
+    if (options.failure && !answered && !watch.Expired() && IsClosedWithoutAnswer(result))
+      *options.failure = HttpFailure::Closed;
     return {};
   }
 

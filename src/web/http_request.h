@@ -31,8 +31,9 @@ enum HttpMethod : int {
 // Why a request gave no answer.
 enum class HttpFailure {
   None,               // an answer came (perhaps cut short)
-  NoAnswer,           // bad URL, no connection, TLS, closed, a time-out, over a limit
+  NoAnswer,           // bad URL, no connection, TLS, a time-out, over a limit
   NoData,             // nothing came in or went out for the settings' noDataTimeoutSeconds
+  Closed,             // the server closed the connection before any answer (or broke it off)
   RedirectElsewhere,  // a request that carries a secret was sent on to another scheme, host or port
 };
 
