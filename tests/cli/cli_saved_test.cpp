@@ -94,11 +94,7 @@ TEST_F(CliSaved, CheckSavedFailedAsksOnlyTheFailedRows) {
                                 "粤B33333=2", "--query-status", "粤B44444=503/0x5", "--query-answer",
                                 "粤B11111=已占用"});
   ASSERT_TRUE(service.Started()) << service.Output();
-  ASSERT_EQ(List({"add"}, "粤B12345
-粤B33333
-粤B11111
-粤B44444
-").status, kExitOk);
+  ASSERT_EQ(List({"add"}, "粤B12345\n粤B33333\n粤B11111\n粤B44444\n").status, kExitOk);
   std::vector<std::string> check = {"check", "--saved", "--data-dir", folder_.Path(), "--service",
                                     service.BaseUrl() + "/query", "--account", "demo"};
   const CliRun first = RunCli(check);
@@ -108,6 +104,7 @@ TEST_F(CliSaved, CheckSavedFailedAsksOnlyTheFailedRows) {
   ASSERT_EQ(List({"add"}, "京A1\n").status, kExitOk);
 
   check.push_back("--failed");
+  ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1);  // the first run took it out of the environment
   const CliRun again = RunCli(check);
   EXPECT_EQ(again.status, kExitFailed) << "京A1 is still unchecked: " << again.err;
   EXPECT_NE(again.err.find("重查失败：2个结果为失败的号牌，结果在原处更新"), std::string::npos) << again.err;

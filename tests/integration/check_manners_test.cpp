@@ -37,12 +37,13 @@ std::vector<std::int64_t> AskedAt(const HttpRun& run, const std::string& plateUt
 }
 
 TEST(CheckManners, AnAnswerWithAnotherStatusIsAFailureNamedByItsStatus) {
-  // Five plates answered 503 every time (Retry-After 0, so no wait): each is
-  // asked five times, then fails; five such rows in a row pause the run,
-  // which names the status, never the page.
+  // Six plates answered 503 every time (Retry-After 0, so no wait): each is
+  // asked five times, then fails; five such rows in a row (the sixth is in
+  // flight with the fifth, so no "ok" comes between) pause the run, which
+  // names the status, never the page.
   std::vector<std::string> args = {"--query-status", "粤B10404=404", "--query-status", "粤B20200=200"};
   std::vector<std::string> busy;
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= 6; ++i) {
     busy.push_back("粤B3050" + std::to_string(i));
     args.insert(args.end(), {"--query-status", busy.back() + "=503/0"});
   }
@@ -51,6 +52,7 @@ TEST(CheckManners, AnAnswerWithAnotherStatusIsAFailureNamedByItsStatus) {
   HttpRun run;
   run.Add({"粤B10404", "粤B20200"});
   run.Add(busy);
+  run.Add({"粤B40001", "粤B40002", "粤B40003"});  // rows still to hand out when the pause comes
   run.Run(service.BaseUrl() + "/query", true);
 
   EXPECT_EQ(run.RowOf("粤B10404").texts[kNoteColumn], "HTTP 404");
@@ -66,6 +68,7 @@ TEST(CheckManners, AnAnswerWithAnotherStatusIsAFailureNamedByItsStatus) {
   }
   ASSERT_EQ(run.told->pauses.size(), 1u);
   EXPECT_EQ(run.told->pauses[0], "HTTP 503");
+  EXPECT_EQ(run.RowOf("粤B40003").value, kAvailable) << "the run went on after the pause";
   EXPECT_LE(Stats(service)["mostInFlight"].get<int>(), 2);
 }
 
