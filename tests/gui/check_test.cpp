@@ -26,6 +26,7 @@
 #include "gui_test_support.h"
 #include "integration/service_process.h"
 #include "lists/list_layouts.h"
+#include "lists/plate_result.h"
 #include "platform/memory/memory_secret_store.h"
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/window/main_window.h"
@@ -225,7 +226,7 @@ class CheckTest : public vk::test::WindowTestBase {
     QTRY_COMPARE(PlateBack(plates, 1), QColor(0, 255, 0));
     QTRY_COMPARE(PlateBack(plates, 3), QColor(0, 255, 0));
     QCOMPARE(PlateBack(plates, 0), QColor(255, 0, 0));  // kept, not asked
-    QVERIFY(!plates->model()->index(2, kPlateNumberColumn).data(Qt::BackgroundRole).isValid());  // 未查 stays so
+    QVERIFY(PlateResultOf(*list.RowAt(2)) == PlateResult::Unchecked);  // 未查 stays so
     QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("2"));
 
     const QString tip = plates->model()->index(1, kPlateNumberColumn).data(Qt::ToolTipRole).toString();
