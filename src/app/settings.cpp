@@ -172,13 +172,31 @@ bool IsValidServerUrl(std::string_view url) {
   return false;
 }
 
+namespace {
+
+// An IPv6 address in brackets, "[::1]" or "[2001:db8::7]:8443" (a port
+// after it as IsValidHostName takes one).
+bool IsBracketedAddress(std::string_view host) {
+  const std::size_t close = host.find(']');
+  if (!host.starts_with('[') || close == std::string_view::npos || close < 3) return false;
+  for (char c : host.substr(1, close - 1)) {
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
+    if (!ok) return false;
+  }
+  if (host.substr(1, close - 1).find(':') == std::string_view::npos) return false;
+  const std::string_view rest = host.substr(close + 1);
+  return rest.empty() || (rest.starts_with(':') && IsValidHostName("port" + std::string(rest)));
+}
+
+}  // namespace
+
 bool IsValidAbsoluteHttpUrl(std::string_view url) {
   if (!IsPlainSettingText(url, false)) return false;
   for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
     if (url.substr(0, scheme.size()) != scheme) continue;
     const std::string_view rest = url.substr(scheme.size());
-    const std::size_t slash = rest.find('/');
-    return IsValidHostName(rest.substr(0, slash));
+    const std::string_view host = rest.substr(0, rest.find('/'));
+    return IsValidHostName(host) || IsBracketedAddress(host);
   }
   return false;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/http_request.h"
+
 namespace vk {
 
 // Who asks: the account name and access token of the query service, sent as
@@ -40,6 +42,9 @@ struct QueryReply {
   bool dropped = false;
   // Seconds the answer's Retry-After asks to wait; -1 when it gives none.
   std::int64_t retryAfterSeconds = -1;
+  // Why no answer came, for a front end that tells it apart from the rows
+  // (the command line says it once on standard error).
+  HttpFailure failure = HttpFailure::None;
 };
 
 // 429 (too many requests) and 503 (unavailable): the service asks the client

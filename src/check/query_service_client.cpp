@@ -25,6 +25,7 @@ QueryReply QueryServiceClient::Post(const std::string& url, const std::string& f
                                            .carriesSecret = true,
                                            .failure = &failure});
   QueryReply reply(std::move(body));
+  reply.failure = failure;
   if (failure != HttpFailure::None) {
     reply.status = 0;
     reply.dropped = failure == HttpFailure::Closed || failure == HttpFailure::NoData;

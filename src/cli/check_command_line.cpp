@@ -9,6 +9,7 @@
 #include <iostream>
 #include <istream>
 #include <mutex>
+#include <set>
 #include <ostream>
 
 #include "app/saved_lists.h"
@@ -21,9 +22,12 @@
 #include "cli/command_input.h"
 #include "cli/command_line.h"
 #include "cli/command_output.h"
+#include "cli/log_english.h"
+#include "cli/messages.h"
 #include "cli/query_token.h"
 #include "cli/saved_store.h"
 #include "cli/option_parser.h"
+#include "cli/printed_text.h"
 #include "collect/overdue_list.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
@@ -91,61 +95,49 @@ constexpr const char* kCheckHelp =
     "seconds), then the summary; the result, in list order, to standard output (UTF-8):\n"
     "  序号<TAB>号牌<TAB>备注<TAB>结果 / n<TAB>plate<TAB>note<TAB>result\n"
     "  结果 / result: 可用 (available), 占用 (taken), 逾期 (overdue), 失败 (failed), 未查 (unchecked)\n"
-    "  备注中的换行和制表符写作 \\r、\\n、\\t / line breaks and tabs of a note are written \\r, \\n, \\t\n"
+    "  号牌和备注中的控制字符写作 \\r、\\n、\\t、\\xHH，反斜杠写作 \\\\ / control characters of a plate or\n"
+    "  note are written \\r, \\n, \\t, \\xHH, a backslash \\\\\n"
     "\n"
     "退出码 / Exit status: 0 全部可用、占用或逾期 / every row available, taken or overdue,\n"
     "  1 有失败或未查的号牌、文件无法读写、保存的列表正被窗口使用，或查询服务连续5次同样的错误回答而停止\n"
     "    / a row failed or was not asked, a file could not be read or written, the saved list is in\n"
     "    use by the window, or the run stopped on a service that gave the same wrong answer 5 times\n"
     "    in a row,\n"
-    "  2 命令行有误 / bad command line\n";
+    "  2 命令行有误，或没有访问令牌 / bad command line, or no access token\n";
 
 // Off a terminal (a log file, a pipe) a progress line now and then is enough.
 constexpr std::int64_t kProgressLineEveryMs = 10'000;
 
-std::string Escaped(const std::string& utf8) {
-  std::string text;
-  for (char c : utf8) {
-    switch (c) {
-      case '\r': text += "\\r"; break;
-      case '\n': text += "\\n"; break;
-      case '\t': text += "\\t"; break;
-      default: text.push_back(c);
-    }
-  }
-  return text;
-}
-
-
 // The first problem of the command line, UTF-8; empty when it is good.
 std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   if (!parsed.error.empty()) return parsed.error;
-  if (parsed.positional.size() > 1) return "只能给出一个号牌文件 / only one plates file may be given";
+  if (parsed.positional.size() > 1) return Say(msg::kOnePlatesFile);
   const bool saved = parsed.flags.contains("--saved");
   if (saved && !parsed.positional.empty())
-    return "--saved 查询保存的列表，不能再给号牌文件 / --saved checks the saved list: no plates file";
-  if (!saved && (parsed.flags.contains("--restart") || parsed.flags.contains("--failed") ||
-                 parsed.values.contains("--data-dir")))
-    return "--restart、--failed 和 --data-dir 只用于 --saved / --restart, --failed and --data-dir go with --saved only";
+    return Say(msg::kSavedTakesNoFile);
+  if (!saved && (parsed.flags.contains("--restart") || parsed.values.contains("--data-dir")))
+    return Say(msg::kSavedOnly);
+  if (!saved && parsed.flags.contains("--failed"))
+    return "--failed 只用于 --saved / --failed goes with --saved only";
   if (parsed.flags.contains("--restart") && parsed.flags.contains("--failed"))
     return "--restart 和 --failed 只能选一个 / --restart and --failed exclude each other";
   if (auto it = parsed.values.find("--drop-retries");
       it != parsed.values.end() && (it->second.size() != 1 || it->second[0] < '0' || it->second[0] > '5'))
     return "--drop-retries 必须是 0 到 5 的整数 / --drop-retries must be a whole number from 0 to 5";
   auto service = parsed.values.find("--service");
-  if (service == parsed.values.end()) return "缺少 --service / --service is missing";
+  if (service == parsed.values.end()) return Say(msg::kMissingOption, {"--service"});
   if (!IsValidAbsoluteHttpUrl(service->second))
-    return "--service 必须是 http:// 或 https:// 开头的完整网址 / --service must be an absolute http(s) URL";
-  if (!parsed.values.contains("--account")) return "缺少 --account / --account is missing";
-  if (OptionValue(parsed, "--available-out") == kStandardOutputName &&
-      OptionValue(parsed, "--failed-out") == kStandardOutputName)
-    return "只有一个输出文件可以是标准输出 (-) / only one output file may be standard output (-)";
+    return Say(msg::kServiceNotUrl);
+  if (!parsed.values.contains("--account")) return Say(msg::kMissingOption, {"--account"});
+  if (parsed.values.contains("--available-out") && parsed.values.contains("--failed-out") &&
+      SameOutputFile(parsed.values.at("--available-out"), parsed.values.at("--failed-out")))
+    return Say(msg::kSameOutputFile, {"--available-out", "--failed-out"});
   line = 1;
   if (auto it = parsed.values.find("--line"); it != parsed.values.end()) {
     const std::string& text = it->second;
     const bool digits = !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
     line = digits ? std::atoi(text.c_str()) : 0;
-    if (line < 1) return "--line 必须是不小于 1 的整数 / --line must be a whole number from 1";
+    if (line < 1) return Say(msg::kBadLine);
   }
   return {};
 }
@@ -154,12 +146,12 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
 bool TakeFilePlates(const ParsedOptions& parsed, std::istream& in, ListModel& plates, std::ostream& err) {
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
-    err << "无法读取号牌文件 / cannot read the plates file: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kCannotReadPlates, {CommandInputName(parsed)}) << '\n';
     return false;
   }
   PlateFileImport file = ImportedPlateRows(bytes);
   if (!file.isText) {
-    err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kPlatesNotText, {CommandInputName(parsed)}) << '\n';
     return false;
   }
   SaySkippedLines(file, err);
@@ -173,20 +165,35 @@ bool TakeSavedPlates(const ParsedOptions& parsed, ListModel& plates, StoreWriter
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
   if (!store) return false;
   if (!LoadSavedList(*store, SavedList::Plates, plates)) {
-    err << "无法读取保存的列表 / cannot read the saved list: " << store->Path() << " (" << store->LastError() << ")\n";
-    return false;
+    plates.RemoveAllRows();  // never half a list
+    if (!RecoverFromFailedRead(*store, err)) return false;
   }
   writer.Follow(SavedList::Plates, plates);
+  writer.SetReport([&err](const std::string& line) { err << WithEnglish(line) << "\n"; });
   writer.Start(std::move(store));
   return true;
 }
 
 }  // namespace
 
+std::string ServiceSilenceLine(HttpFailure failure, const std::string& url) {
+  const Message* why = nullptr;
+  switch (failure) {
+    case HttpFailure::Refused: why = &msg::kRefused; break;
+    case HttpFailure::HostNotFound: why = &msg::kHostNotFound; break;
+    case HttpFailure::TimedOut:
+    case HttpFailure::NoData: why = &msg::kTimedOut; break;
+    case HttpFailure::NoAnswer: why = &msg::kNoAnswer; break;
+    case HttpFailure::None:
+    case HttpFailure::RedirectElsewhere: return {};  // an answer, or a row's note says why
+  }
+  return FillBlanks(msg::kServiceSilent.chinese, {why->chinese, url}) + " / " +
+         FillBlanks(msg::kServiceSilent.english, {why->english, url});
+}
+
 void SaySkippedLines(const PlateFileImport& file, std::ostream& err) {
   if (const std::string skipped = SkippedLinesText(file); !skipped.empty())
-    err << GbkToUtf8(skipped) << " / skipped " << file.emptyLines << " empty lines and " << file.skippedLines
-        << " lines longer than " << kLongestPlateLine << " bytes\n";
+    err << WithEnglish(GbkToUtf8(skipped)) << '\n';
 }
 
 const char* ResultText(PlateResult result) {
@@ -202,7 +209,7 @@ const char* ResultText(PlateResult result) {
 
 std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
                             const std::string& resultUtf8) {
-  return Escaped(GbkToUtf8(numberGbk)) + '\t' + Escaped(GbkToUtf8(plateGbk)) + '\t' + Escaped(GbkToUtf8(noteGbk)) +
+  return PrintedText(numberGbk) + '\t' + PrintedText(plateGbk) + '\t' + PrintedText(noteGbk) +
          '\t' + resultUtf8 + '\n';
 }
 
@@ -220,17 +227,20 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     return kExitOk;
   }
   int line = 1;
-  if (const std::string problem = UsageProblem(parsed, line); !problem.empty()) {
-    err << problem << "\n\n" << kCheckHelp;
-    return kExitUsage;
-  }
+  if (const std::string problem = UsageProblem(parsed, line); !problem.empty())
+    return RefuseCommandLine(err, "check", problem);
+  // Asking every plate with an empty token would only fill the list with
+  // failures: as the window, nothing starts without one.
+  QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), {}};
+  if (!ChooseQueryToken(parsed, tokenVariable, store, err, account.token)) return kExitFailed;
+  if (account.token.empty()) return RefuseCommandLine(err, "check", Say(msg::kNoToken));
 
   // The same list and rule as the window's overdue plates.
   auto overdue = std::make_shared<OverdueList>();
   if (auto it = parsed.values.find("--overdue"); it != parsed.values.end()) {
     std::string overdueBytes;
-    if (!ReadWholeFile(it->second, overdueBytes)) {
-      err << "无法读取逾期号牌文件 / cannot read the overdue file: " << it->second << "\n";
+    if (!ReadNamedFile(it->second, overdueBytes)) {
+      err << Say(msg::kCannotReadOverdue, {it->second}) << '\n';
       return kExitFailed;
     }
     std::vector<std::string> entries;
@@ -246,13 +256,8 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   if (saved ? !TakeSavedPlates(parsed, *plates, writer, err) : !TakeFilePlates(parsed, in, *plates, err))
     return kExitFailed;
   const std::string url = parsed.values.at("--service");
-  QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), {}};
-  if (!ChooseQueryToken(parsed, tokenVariable, store, err, account.token)) return kExitFailed;
-  if (account.token.empty())
-    err << "没有访问令牌（没有 --token-file，VELKARIN_QUERY_TOKEN 未设置，凭据存储中也没有），以空令牌查询\n"
-           "no access token (no --token-file, VELKARIN_QUERY_TOKEN unset, none in the credential store): "
-           "asking with an empty one\n";
-  if (const std::string warning = PlainHttpWarning(url); !warning.empty()) err << GbkToUtf8(warning) << "\n";
+  if (const std::string warning = PlainHttpWarning(url); !warning.empty())
+    err << WithEnglish(GbkToUtf8(warning)) << '\n';
   auto client = std::make_shared<QueryServiceClient>(true);
   const HttpClientSettings http;
 
@@ -262,7 +267,20 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   auto stoppedOnService = std::make_shared<bool>(false);
   CheckRunEnvironment env;
   env.plates = plates;
-  env.query = [client, url, http](const std::string& form) { return client->Post(url, form, http); };
+  // Standard error is written by the workers, the driver and this thread:
+  // one line at a time.
+  auto errLock = std::make_shared<std::mutex>();
+  // Why the service did not answer, once for each reason, apart from the rows'
+  // "Err.失败".
+  auto reasonsSaid = std::make_shared<std::set<HttpFailure>>();
+  env.query = [client, url, http, &err, terminal, errLock, reasonsSaid](const std::string& form) {
+    QueryReply reply = client->Post(url, form, http);
+    const std::string why = ServiceSilenceLine(reply.failure, url);
+    std::lock_guard hold(*errLock);
+    if (!why.empty() && reasonsSaid->insert(reply.failure).second)
+      err << (terminal ? "\r\x1b[K" : "") << why << '\n' << std::flush;
+    return reply;
+  };
   env.queryOnNewConnection = [client, url, http](const std::string& form) {
     return client->Post(url, form, http, true);
   };
@@ -274,9 +292,10 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   env.account = [account] { return account; };
   env.lineIndex = [line] { return line - 1; };
   // Under the check lock, so the lines never interleave.
-  env.showProgress = [&err, terminal, lastLineMs](const CheckProgress& progress) {
-    const std::string text = "已查询 " + std::to_string(progress.done) + " / " + std::to_string(progress.total) +
-                             "  " + GbkToUtf8(CheckRateText(progress));
+  env.showProgress = [&err, terminal, lastLineMs, errLock](const CheckProgress& progress) {
+    const std::string text = WithEnglish("已查询 " + std::to_string(progress.done) + " / " +
+                                         std::to_string(progress.total) + "  " + GbkToUtf8(CheckRateText(progress)));
+    std::lock_guard hold(*errLock);
     if (terminal) {
       err << "\r" << text << "\x1b[K" << std::flush;
       return;
@@ -287,8 +306,9 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     *lastLineMs = now;
     err << text << "\n" << std::flush;
   };
-  auto say = [&err, terminal](const std::string& lineGbk) {
-    err << (terminal ? "\r\x1b[K" : "") << GbkToUtf8(lineGbk) << "\n" << std::flush;
+  auto say = [&err, terminal, errLock](const std::string& lineGbk) {
+    std::lock_guard hold(*errLock);
+    err << (terminal ? "\r\x1b[K" : "") << WithEnglish(GbkToUtf8(lineGbk)) << "\n" << std::flush;
   };
   env.log = say;
   if (!keepGoing)
@@ -307,21 +327,19 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   run->WaitUntilIdle(std::chrono::hours(24));
   writer.Stop();  // the last answers into the store
   if (writer.FailedRounds() > 0)
-    err << "保存的列表没能全部写入 / the saved list could not be written in full\n";
+    err << Say(msg::kSavedNotWrittenInFull) << '\n';
   if (terminal) err << "\n";
   const CheckTally tally = run->Tally();
   if (tally.stopped) say(CheckStopLine(tally));
   say(CheckEndLine(tally));
   if (*stoppedOnService)
-    err << "查询服务的回答表明其地址、账号或访问令牌可能有误，查询已停止（--keep-going 可继续查询）\n"
-           "the query service's answers suggest a wrong address, account or token: stopped "
-           "(--keep-going runs on)\n";
+    err << Say(msg::kStoppedOnService) << '\n';
 
   const std::pair<const char*, PlateSelection> exports[] = {{"--available-out", PlateSelection::Available},
                                                             {"--failed-out", PlateSelection::Failed}};
   // An export on standard output takes the result rows' place there.
   const bool exportOnStandardOutput = std::any_of(std::begin(exports), std::end(exports), [&parsed](const auto& e) {
-    return OptionValue(parsed, e.first) == kStandardOutputName;
+    return parsed.values.contains(e.first) && IsStandardOutput(parsed.values.at(e.first));
   });
   bool anyFailed = false;
   plates->ForEachRow([&](const ListRow& row) {
@@ -338,7 +356,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     auto it = parsed.values.find(option);
     if (it == parsed.values.end()) continue;
     if (!WriteCommandOutput(it->second, PlateFileText(*plates, selection), out)) {
-      err << "无法写入 / cannot write: " << it->second << "\n";
+      err << Say(msg::kCannotWrite, {it->second}) << '\n';
       written = false;
     }
   }

@@ -7,10 +7,13 @@
 #include "cli/check_command_line.h"
 #include "cli/command_input.h"
 #include "cli/command_line.h"
+#include "cli/log_english.h"
+#include "cli/messages.h"
 #include "cli/saved_store.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
 #include "lists/plate_result.h"
+#include "lists/text_file.h"
 
 namespace vk::cli {
 
@@ -54,35 +57,33 @@ std::optional<PlateResult> StatusNamed(const std::string& name) {
   return std::nullopt;
 }
 
-int SayWriteFailed(SqliteWorkStore& store, std::ostream& err) {
-  store.CancelWrite();
-  err << "无法写入保存的列表 / cannot write the saved list: " << store.Path() << " (" << store.LastError() << ")\n";
-  return kExitFailed;
-}
-
 int AddPlates(const ParsedOptions& parsed, std::istream& in, std::ostream& err) {
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
-    err << "无法读取号牌文件 / cannot read the plates file: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kCannotReadPlates, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
-  const PlateFileImport file = ImportedPlateRows(bytes);
-  if (!file.isText) {
-    err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
+  if (!LooksLikeText(bytes)) {
+    err << Say(msg::kPlatesNotText, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
-  SaySkippedLines(file, err);
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
   if (!store) return kExitFailed;
-  if (!store->BeginWrite()) return SayWriteFailed(*store, err);
-  const std::size_t first = store->CountRows(SavedList::Plates);
-  std::size_t position = first;
-  for (const ListRow& row : file.rows)
-    if (!store->PutRow(SavedList::Plates, position++, row)) return SayWriteFailed(*store, err);
-  if (!store->CommitWrite()) return SayWriteFailed(*store, err);
-  err << "已添加 " << file.rows.size() << " 个号牌，列表共 " << position << " 个 / added " << file.rows.size()
-      << " plates, " << position << " in the list\n";
+  // Row by row from the file into the store: the rows never sit in memory
+  // all at once.
+  PlateFileImport file;
+  std::size_t first = 0, position = 0;
+  const bool written = WriteSavedStore(*store, err, [&](SqliteWorkStore& into) {
+    if (!into.CountRows(SavedList::Plates, first)) return false;
+    position = first;
+    bool put = true;
+    file = ImportPlateRows(bytes, [&](ListRow&& row) { put = put && into.PutRow(SavedList::Plates, position++, row); });
+    return put;
+  });
+  if (!written) return kExitFailed;
+  SaySkippedLines(file, err);
+  err << Say(msg::kAdded, {std::to_string(position - first), std::to_string(position)}) << '\n';
   return kExitOk;
 }
 
@@ -90,12 +91,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   std::optional<PlateResult> wanted;
   if (const std::string status = OptionValue(parsed, "--status"); parsed.values.contains("--status")) {
     wanted = StatusNamed(status);
-    if (!wanted) {
-      err << "--status 必须是 available、taken、overdue、failed 或 unchecked / --status must be one of "
-             "available, taken, overdue, failed, unchecked\n\n"
-          << kListHelp;
-      return kExitUsage;
-    }
+    if (!wanted) return RefuseCommandLine(err, "list", Say(msg::kBadStatus));
   }
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Read, err, missing);
@@ -112,7 +108,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   });
   out.flush();
   if (read) return out ? kExitOk : kExitFailed;
-  err << "无法读取保存的列表 / cannot read the saved list: " << store->Path() << " (" << store->LastError() << ")\n";
+  err << WithEnglish(store->LastFaultText()) << '\n';
   return kExitFailed;
 }
 
@@ -120,9 +116,9 @@ int ClearPlates(const ParsedOptions& parsed, std::ostream& err) {
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
   if (!store) return kExitFailed;
-  if (!store->BeginWrite() || !store->RemoveRowsFrom(SavedList::Plates, 0) || !store->CommitWrite())
-    return SayWriteFailed(*store, err);
-  err << "保存的号牌列表已清空 / the saved plate list is empty now\n";
+  if (!WriteSavedStore(*store, err, [](SqliteWorkStore& into) { return into.RemoveRowsFrom(SavedList::Plates, 0); }))
+    return kExitFailed;
+  err << Say(msg::kCleared) << '\n';
   return kExitOk;
 }
 
@@ -143,15 +139,12 @@ int RunListCommand(const std::vector<std::string>& args, std::istream& in, std::
   }
   std::string problem = parsed.error;
   if (problem.empty() && action != "add" && action != "show" && action != "clear")
-    problem = "list 之后应为 add、show 或 clear / list takes add, show or clear";
+    problem = Say(msg::kListAction);
   if (problem.empty() && parsed.positional.size() > (action == "add" ? 1u : 0u))
-    problem = "多余的参数 / unexpected argument: " + parsed.positional.back();
+    problem = Say(msg::kUnexpectedArgument, {parsed.positional.back()});
   if (problem.empty() && action != "show" && parsed.values.contains("--status"))
-    problem = "--status 只用于 show / --status goes with show only";
-  if (!problem.empty()) {
-    err << problem << "\n\n" << kListHelp;
-    return kExitUsage;
-  }
+    problem = Say(msg::kStatusShowOnly);
+  if (!problem.empty()) return RefuseCommandLine(err, "list", problem);
   if (action == "add") return AddPlates(parsed, in, err);
   if (action == "show") return ShowPlates(parsed, out, err);
   return ClearPlates(parsed, err);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/data_folder.h"
+#include "cli/log_english.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_system.h"
 #include "text/encoding.h"
@@ -17,12 +18,37 @@ std::unique_ptr<SqliteWorkStore> OpenSavedStore(const ParsedOptions& parsed, Sto
     PosixFiles files;
     std::string note;
     folder = ChooseDataFolder(system, files, note);
-    if (!note.empty()) err << GbkToUtf8(note) << '\n';
+    if (!note.empty()) err << WithEnglish(GbkToUtf8(note)) << '\n';
   }
   WorkStoreOpening opening = OpenWorkStore(folder, use);
-  for (const std::string& note : opening.notes) err << note << '\n';
+  for (const std::string& note : opening.notes) err << WithEnglish(note) << '\n';
   missing = opening.outcome == WorkStoreOpening::Outcome::Missing;
   return std::move(opening.store);
+}
+
+bool RecoverFromFailedRead(SqliteWorkStore& store, std::ostream& err) {
+  if (store.LastFault() != StoreFault::Damaged) {
+    err << WithEnglish(store.LastFaultText()) << '\n';
+    return false;
+  }
+  std::string note;
+  const bool replaced = store.ReplaceDamaged(note);
+  err << WithEnglish(note) << '\n';
+  return replaced;
+}
+
+bool WriteSavedStore(SqliteWorkStore& store, std::ostream& err, const std::function<bool(SqliteWorkStore&)>& write) {
+  for (bool replaced = false;; replaced = true) {
+    if (store.BeginWrite() && write(store) && store.CommitWrite()) return true;
+    store.CancelWrite();
+    if (replaced || store.LastFault() != StoreFault::Damaged) break;
+    std::string note;
+    const bool again = store.ReplaceDamaged(note);
+    err << WithEnglish(note) << '\n';
+    if (!again) return false;
+  }
+  err << WithEnglish(store.LastFaultText()) << '\n';
+  return false;
 }
 
 }  // namespace vk::cli

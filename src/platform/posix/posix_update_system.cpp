@@ -31,6 +31,11 @@ bool PosixUpdateSystem::Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool PosixUpdateSystem::IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool PosixUpdateSystem::SameFile(const std::string& first, const std::string& second) {
   struct stat a {}, b {};
   return ::lstat(first.c_str(), &a) == 0 && ::lstat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
@@ -47,6 +52,8 @@ bool PosixUpdateSystem::Link(const std::string& existing, const std::string& new
 
 bool PosixUpdateSystem::RemoveFile(const std::string& path) { return ::remove(path.c_str()) == 0; }
 
+// remove_all looks at the named path itself without following it (a link
+// is removed, not emptied) and never descends into a link inside.
 bool PosixUpdateSystem::RemoveTree(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);

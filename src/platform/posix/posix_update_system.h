@@ -12,6 +12,7 @@ class PosixUpdateSystem : public UpdateSystemPort {
   bool MakePrivateDirectory(const std::string& path) override;
   bool MakeDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
+  bool IsLink(const std::string& path) override;
   bool SameFile(const std::string& first, const std::string& second) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool Link(const std::string& existing, const std::string& newName) override;

@@ -7,6 +7,7 @@
 
 #include "app/saved_choices.h"
 #include "app/saved_lists.h"
+#include "app/store_texts.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/lists/list_work_strip.h"
 #include "platform/qt/window/main_window.h"
@@ -53,6 +54,13 @@ void SavedWork::Log(const std::vector<std::string>& notesUtf8) {
 void SavedWork::Open() {
   WorkStoreOpening opening = OpenWorkStore(app_->DataFolder(), StoreUse::Write);
   Log(opening.notes);
+  if (opening.outcome == WorkStoreOpening::Outcome::Unwritable) {
+    // The file stays as it is; what it holds is shown all the same.
+    opening = OpenWorkStore(app_->DataFolder(), StoreUse::Read);
+    readOnly_ = opening.outcome == WorkStoreOpening::Outcome::Opened;
+    if (opening.outcome != WorkStoreOpening::Outcome::Missing) Log(opening.notes);
+    if (readOnly_) Log({ReadOnlyThisRunText()});
+  }
   opened_ = std::move(opening.store);
   if (opened_) app_->SetSavedChoices(opened_->ReadChoices());
 }
@@ -89,14 +97,21 @@ void SavedWork::FollowChoices(MainWindow* window) {
 // On the loader's thread.
 void SavedWork::Load(std::unique_ptr<SqliteWorkStore> store) {
   if (!LoadSavedLists(*store, app_->Segments(), app_->Plates())) {
-    const std::string reason = store->LastError();
-    WorkStoreOpening replaced = ReplaceDamagedStore(std::move(store), reason);
-    Log(replaced.notes);
-    store = std::move(replaced.store);
+    std::string note;
+    if (readOnly_ || store->LastFault() != StoreFault::Damaged) {
+      // Not the file's fault: it stays, and an empty list must not overwrite it.
+      Log({store->LastFaultText(), NotKeptThisRunText()});
+      store.reset();
+    } else {
+      const bool replaced = store->ReplaceDamaged(note);
+      Log({note});
+      if (!replaced) store.reset();
+    }
   }
-  if (store) {
+  if (store && !readOnly_) {
     writer_.Follow(SavedList::Segments, app_->Segments());
     writer_.Follow(SavedList::Plates, app_->Plates());
+    writer_.SetReport([this](const std::string& line) { Log({line}); });
     writer_.Start(std::move(store));
   }
   // The window may be gone by now: the call goes by the application.
