@@ -1,9 +1,12 @@
 #include "query_service.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <map>
 #include <mutex>
 
+#include "query_manners.h"
 #include "text/encoding.h"
 
 namespace vk::services {
@@ -88,15 +91,23 @@ void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
   rules->checkToken = options.Has("query-token");
   rules->token = options.Text("query-token");
   auto received = std::make_shared<ReceivedRequests>();
+  auto manners = std::make_shared<QueryManners>();
+  if (std::string error; !manners->Read(options.All("query-status"), options.All("query-fault-times"), error)) {
+    // A stand-in that would serve something else than asked is no use to anyone.
+    std::cerr << "velkarin-services: " << error << "\n";
+    std::exit(2);
+  }
 
   // The query: form fields decoded by the server (hphm as UTF-8).
-  standIn.Post(kQueryPath, [&standIn, rules, received](const httplib::Request& req, httplib::Response& res) {
+  standIn.Post(kQueryPath, [&standIn, rules, received, manners](const httplib::Request& req, httplib::Response& res) {
     const std::string plate = req.get_param_value("hphm");
     received->Keep(plate, StandIn::RawRequest());
-    if (auto it = rules->faults.find(plate); it != rules->faults.end()) {
+    manners->Count(plate);
+    if (auto it = rules->faults.find(plate); it != rules->faults.end() && manners->FaultApplies(plate)) {
       standIn.ServeFault(it->second, res);
       return;
     }
+    if (manners->ServeStatus(plate, res)) return;
     if (standIn.ServeMixedFault(plate, req, res)) return;
     const bool tokenOk = !rules->checkToken || req.get_param_value("Token") == rules->token;
     res.set_content(Utf8ToGbk(tokenOk ? rules->AnswerUtf8(plate) : "Token错误"), "text/html; charset=GBK");
@@ -129,6 +140,11 @@ ServiceModule QueryServiceModule() {
           {"query-taken-percent", "P", "answer 已占用 for about P% of the plates without a rule, drawn per plate from --query-seed (default 0)",
            false, true, 0, 100},
           {"query-seed", "N", "seed of the draw of --query-taken-percent (default 1)", false, true, 0, 1LL << 62},
+          {"query-status", "PLATE=STATUS[/SECONDS|/@SECONDS][xTIMES]",
+           "answer PLATE (* every plate) with this HTTP status and an HTML page, e.g. 429/2x3: Retry-After 2 "
+           "(@2: an HTTP date 2 s ahead) for its first 3 requests",
+           true},
+          {"query-fault-times", "PLATE=TIMES", "PLATE's --query-fault hits only its first TIMES requests", true},
       },
       AddRoutes,
   };

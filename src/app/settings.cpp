@@ -29,6 +29,9 @@ const char* const kCaFileKey = "httpCaFile";
 const char* const kProxyKey = "httpProxy";
 const char* const kQueryServiceKey = "queryServiceUrl";
 const char* const kQueryAccountKey = "queryAccountName";
+const char* const kQueryDroppedRetriesKey = "queryDroppedRetries";
+// More tries than this only keep a row waiting on a service that is gone.
+constexpr long long kMaxDroppedRetries = 5;
 const char* const kUpdateSourceKey = "updateSourceUrl";
 const char* const kUpdateKeyKey = "updatePublicKey";
 const char* const kUpdateWaitKey = "updateCheckWaitSeconds";
@@ -108,6 +111,7 @@ void ReadHttpSettings(const nlohmann::json& doc, SettingsReadResult& result) {
 void ReadQuerySettings(const nlohmann::json& doc, SettingsReadResult& result) {
   ReadTextEntry(doc, kQueryServiceKey, EmptyOr(IsValidAbsoluteHttpUrl), result.settings.queryServiceUrl, result);
   ReadTextEntry(doc, kQueryAccountKey, PlainText(false), result.settings.queryAccountName, result);
+  ReadNumberEntry(doc, kQueryDroppedRetriesKey, 0, kMaxDroppedRetries, result.settings.queryDroppedRetries, result);
 }
 
 // The update source's address is a full URL (it names the record), and the
@@ -265,6 +269,7 @@ std::string SerializeSettings(const Settings& settings) {
   doc[kProxyKey] = settings.http.proxy;
   doc[kQueryServiceKey] = settings.queryServiceUrl;
   doc[kQueryAccountKey] = settings.queryAccountName;
+  doc[kQueryDroppedRetriesKey] = settings.queryDroppedRetries;
   doc[kUpdateSourceKey] = settings.updateSourceUrl;
   doc[kUpdateKeyKey] = settings.updatePublicKey;
   doc[kUpdateWaitKey] = settings.updateCheckWaitSeconds;

@@ -31,6 +31,10 @@ struct Settings {
   // secret and never lives here (see the credential store).
   std::string queryServiceUrl;
   std::string queryAccountName;
+  // How many more times a plate is asked, each on a new connection, when the
+  // service dropped its answer (closed the connection without one, or sent
+  // nothing for the no-data time-out); 0: never.
+  int queryDroppedRetries = 1;
   // Full URL of the update source's signed release record; empty = no check.
   std::string updateSourceUrl;
   // Base64 of the raw 32-byte Ed25519 key that release records must be signed with.

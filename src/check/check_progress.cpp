@@ -42,6 +42,8 @@ std::string DurationText(long long seconds) {
 }
 
 std::string CheckRateText(const CheckProgress& progress) {
+  if (progress.slowDownSecondsLeft >= 0)
+    return Gbk("查询服务要求稍候：") + std::to_string(progress.slowDownSecondsLeft) + Gbk("秒");
   const std::string rate =
       progress.platesPerMinute >= 0 ? std::to_string(std::llround(progress.platesPerMinute)) + Gbk("个/分钟") : Gbk("计算中");
   const std::string left = progress.secondsLeft >= 0 ? DurationText(progress.secondsLeft) : Gbk("计算中");

@@ -124,8 +124,10 @@ void CheckRun::ShowProgress(bool evenIfNotDue) {
   if (!meter_ || !env_.showProgress || !IsNewest()) return;
   const int done = total_ - remaining_;
   const std::int64_t now = NowMs();
-  if (evenIfNotDue) env_.showProgress(meter_->Measure(now, done));
-  else if (std::optional<CheckProgress> progress = meter_->MeasureIfDue(now, done)) env_.showProgress(*progress);
+  std::optional<CheckProgress> progress = evenIfNotDue ? meter_->Measure(now, done) : meter_->MeasureIfDue(now, done);
+  if (!progress) return;
+  if (now < slowDownUntilMs_) progress->slowDownSecondsLeft = (slowDownUntilMs_ - now + 999) / 1000;
+  env_.showProgress(*progress);
 }
 
 void CheckRun::WaitWhile(const std::function<bool()>& busy, bool untilPause) {
@@ -152,11 +154,13 @@ void CheckRun::AskWhetherToGoOn(const std::string& answer) {
 }
 
 std::vector<RowId> RowsToAsk(const CheckRunEnvironment& environment) {
-  if (!environment.onlyUnanswered && !environment.plateScore) return environment.plates->Ids();
+  if (!AsksOnlySomeRows(environment) && !environment.plateScore) return environment.plates->Ids();
   std::vector<RowId> rows;
   std::vector<int> scores;  // with plateScore, each row's beside its id
   const auto take = [&](const ListRow& row) {
-    if (environment.onlyUnanswered && !NeedsAsking(PlateResultOf(row))) return;
+    const PlateResult result = PlateResultOf(row);
+    if (environment.onlyFailed && result != PlateResult::Failed) return;
+    if (environment.onlyUnanswered && !NeedsAsking(result)) return;
     rows.push_back(row.id);
     if (environment.plateScore) scores.push_back(environment.plateScore(row.texts[kPlateNumberColumn]));
   };
@@ -175,7 +179,7 @@ void CheckRun::Drive() {
   ListModel& plates = *env_.plates;
   // Before any worker of this run exists: every row unanswered, no colours
   // (unless the run continues an earlier one).
-  if (!env_.onlyUnanswered) {
+  if (!AsksOnlySomeRows(env_)) {
     plates.SetAllValues(kNoAnswer);
     plates.ClearCellColours();
   }
@@ -184,7 +188,7 @@ void CheckRun::Drive() {
   const std::vector<RowId> rows = RowsToAsk(env_);
   std::size_t next = 0;
   while (next < rows.size()) {
-    WaitWhile([this] { return active_ >= kMostWorkers; }, true);
+    WaitWhile([this] { return active_ >= kMostWorkers || SlowingDown(); }, true);
     std::string pause;
     {
       std::lock_guard lock(CheckLock());
@@ -274,13 +278,17 @@ void CheckRun::QueryOnePlate(RowId row) {
         ++overdue_;
       }
       WriteIfNewest([&] { ColourPlateCell(plates, row, kBlue); });
+      KeepAnswerTime(row);
       return;
     }
     const QueryAccount account = env_.account ? env_.account() : QueryAccount{};
     const int line = env_.lineIndex ? env_.lineIndex() : -1;
-    const QueryReply reply = env_.query ? env_.query(QueryRequestText(plate, account, line)) : QueryReply();
-    const std::string answer = AnswerText(reply.body);
-    const QueryOutcome outcome = ClassifyAnswer(answer);
+    const QueryReply reply = Ask(QueryRequestText(plate, account, line));
+    // Only a 200 answer is the service's text; another status (an error
+    // page, a proxy's page) is named by its number.
+    const bool serviceText = reply.status == 200 || reply.status == 0;
+    const std::string answer = serviceText ? AnswerText(reply.body) : HttpStatusNote(reply.status);
+    const QueryOutcome outcome = serviceText ? ClassifyAnswer(answer) : QueryOutcome::Other;
     switch (outcome) {
       case QueryOutcome::Failed: {
         const std::string note = FailureNote(reply);
@@ -307,6 +315,7 @@ void CheckRun::QueryOnePlate(RowId row) {
         WriteIfNewest([&] { plates.SetText(row, kNoteColumn, answer); });
         break;
     }
+    KeepAnswerTime(row);
   } catch (...) {
     // A failure of one row never reaches the driver; the row keeps NoAnswer.
   }
@@ -316,7 +325,7 @@ std::shared_ptr<CheckRun> CheckRunState::BeginRun(CheckRunEnvironment environmen
   // Counting needs no order: the driver orders the rows on its own thread.
   CheckRunEnvironment counting = environment;
   counting.plateScore = nullptr;
-  const int rowCount = static_cast<int>(environment.onlyUnanswered ? RowsToAsk(counting).size()
+  const int rowCount = static_cast<int>(AsksOnlySomeRows(environment) ? RowsToAsk(counting).size()
                                                                           : environment.plates->RowCount());
   std::lock_guard rows(rowsLock_);
   std::lock_guard lock(CheckLock());

@@ -49,4 +49,13 @@ std::string CheckPauseQuestion(const std::string& answer) {
 
 std::string CheckResumeLine() { return Gbk("继续查询"); }
 
+std::string CheckFailedAgainLine(int plates) {
+  return Gbk("重查失败：") + Count(plates) + Gbk("个结果为失败的号牌，结果在原处更新");
+}
+
+std::string CheckSlowDownLine(int status, long long seconds) {
+  return Gbk("查询服务要求稍候：") + std::to_string(seconds) + Gbk("秒（HTTP ") + Count(status) +
+         Gbk("），这期间不发出新的查询，之后再查询这个号牌");
+}
+
 }  // namespace vk

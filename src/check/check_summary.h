@@ -43,4 +43,11 @@ std::string CheckPauseQuestion(const std::string& answer);
 // The log's line when the user chose to go on.
 std::string CheckResumeLine();
 
+// 重查失败's line before its start line: "重查失败：N个结果为失败的号牌，结果在原处更新".
+std::string CheckFailedAgainLine(int plates);
+
+// The log's line when the service answered status (429, 503) and the run
+// waits seconds before it asks again: "查询服务要求稍候：N秒（HTTP 429），…".
+std::string CheckSlowDownLine(int status, long long seconds);
+
 }  // namespace vk

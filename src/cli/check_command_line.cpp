@@ -34,6 +34,7 @@
 #include "lists/plate_file.h"
 #include "lists/plate_result.h"
 #include "platform/posix/files.h"
+#include "platform/posix/posix_clock.h"
 #include "text/encoding.h"
 
 namespace vk::cli {
@@ -44,8 +45,8 @@ constexpr const char* kCheckHelp =
     "用法 / Usage:\n"
     "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
     "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件]\n"
-    "                     [--keep-going] [--order list|score] [--stop-after N] [--rules 文件]\n"
-    "                     [号牌文件 | --saved [--restart] [--data-dir 目录]]\n"
+    "                     [--keep-going] [--drop-retries N] [--order list|score] [--stop-after N]\n"
+    "                     [--rules 文件] [号牌文件 | --saved [--restart | --failed] [--data-dir 目录]]\n"
     "\n"
     "向查询服务逐个查询号牌是否可用（同时最多两个，按列表顺序），与窗口中的“开始查询”相同。\n"
     "号牌从号牌文件读取，没有文件（或文件为 -）时从标准输入读取：每行一个号牌，GBK 或 UTF-8，\n"
@@ -88,6 +89,11 @@ constexpr const char* kCheckHelp =
     "                       check the saved plate list (the window's) where rows have no result yet,\n"
     "                       each result saved as it comes; run again after a kill, it asks only the rest\n"
     "  --restart            与 --saved 一起：全部重新查询 / with --saved: ask every saved row again\n"
+    "  --failed             与 --saved 一起：只重新查询结果为失败的号牌（重查失败），结果就地更新\n"
+    "                       with --saved: ask again only the rows whose result is 失败, in place\n"
+    "  --drop-retries N     回答被丢弃（连接关闭而没有回答，或等待数据超时）时用新连接再查询几次（默认 1，0 不再查询）\n"
+    "                       how many more times a plate whose answer was dropped (connection closed\n"
+    "                       without one, or the no-data time-out) is asked on a new connection (default 1)\n"
     "  --data-dir 目录       保存的列表所在目录（默认为窗口程序的数据目录）\n"
     "                       the folder of the saved list (default: the window program's data folder)\n"
     "  --help               显示本说明 / show this text\n"
@@ -120,6 +126,13 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
     return Say(msg::kSavedTakesNoFile);
   if (!saved && (parsed.flags.contains("--restart") || parsed.values.contains("--data-dir")))
     return Say(msg::kSavedOnly);
+  if (!saved && parsed.flags.contains("--failed"))
+    return "--failed 只用于 --saved / --failed goes with --saved only";
+  if (parsed.flags.contains("--restart") && parsed.flags.contains("--failed"))
+    return "--restart 和 --failed 只能选一个 / --restart and --failed exclude each other";
+  if (auto it = parsed.values.find("--drop-retries");
+      it != parsed.values.end() && (it->second.size() != 1 || it->second[0] < '0' || it->second[0] > '5'))
+    return "--drop-retries 必须是 0 到 5 的整数 / --drop-retries must be a whole number from 0 to 5";
   auto service = parsed.values.find("--service");
   if (service == parsed.values.end()) return Say(msg::kMissingOption, {"--service"});
   if (!IsValidAbsoluteHttpUrl(service->second))
@@ -222,8 +235,8 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   const ParsedOptions parsed = ParseOptions(
       args,
       {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out", "--token-file",
-       "--data-dir", "--order", "--stop-after", "--rules"},
-      {"--help", "-h", "--keep-going", "--saved", "--restart"});
+       "--data-dir", "--drop-retries", "--order", "--stop-after", "--rules"},
+      {"--help", "-h", "--keep-going", "--saved", "--restart", "--failed"});
   if (WantsHelp(parsed)) {
     out << kCheckHelp;
     return kExitOk;
@@ -288,6 +301,13 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       err << (terminal ? "\r\x1b[K" : "") << why << '\n' << std::flush;
     return reply;
   };
+  env.queryOnNewConnection = [client, url, http](const std::string& form) {
+    return client->Post(url, form, http, true);
+  };
+  if (auto it = parsed.values.find("--drop-retries"); it != parsed.values.end())
+    env.droppedRetries = it->second[0] - '0';
+  auto clock = std::make_shared<PosixClock>();
+  env.localNow = [clock] { return clock->Now(); };
   env.isOverdue = [overdue](const std::string& plate) { return overdue->IsOverdue(plate); };
   env.account = [account] { return account; };
   env.lineIndex = [line] { return line - 1; };
@@ -316,12 +336,14 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       *stoppedOnService = true;
       return false;
     };
-  env.onlyUnanswered = saved && !parsed.flags.contains("--restart");
+  env.onlyFailed = saved && parsed.flags.contains("--failed");
+  env.onlyUnanswered = saved && !parsed.flags.contains("--restart") && !env.onlyFailed;
   if (scoreOrder) env.plateScore = [rules](std::string_view plate) { return PlateScore(plate, *rules); };
   env.stopAfterAvailable = std::atoi(OptionValue(parsed, "--stop-after", "0").c_str());
-  const int asked = static_cast<int>(RowsToAsk(env).size());
-  say(parsed.values.contains("--order") ? CheckStartLine(asked, line - 1, url, scoreOrder)
-                                        : CheckStartLine(asked, line - 1, url));
+  const int rowsToAsk = static_cast<int>(RowsToAsk(env).size());
+  if (env.onlyFailed) say(CheckFailedAgainLine(rowsToAsk));
+  say(parsed.values.contains("--order") ? CheckStartLine(rowsToAsk, line - 1, url, scoreOrder)
+                                        : CheckStartLine(rowsToAsk, line - 1, url));
   auto state = std::make_shared<CheckRunState>();
   std::shared_ptr<CheckRun> run = state->BeginRun(env);
   run->Drive();

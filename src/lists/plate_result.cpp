@@ -1,6 +1,9 @@
 #include "lists/plate_result.h"
 
 #include "lists/list_layouts.h"
+#include "text/encoding.h"
+#include "text/local_time_count.h"
+#include "text/time_text.h"
 
 namespace vk {
 
@@ -11,6 +14,12 @@ PlateResult PlateResultOf(const ListRow& row) {
   const auto& colour = row.colours[kPlateNumberColumn];
   if (!colour) return PlateResult::Unchecked;
   return colour->back == kBlue ? PlateResult::Overdue : PlateResult::Failed;
+}
+
+std::string AnswerTimeText(const ListRow& row) {
+  if (row.answerTime <= 0) return {};
+  const std::string time = FormatTimeText(LocalTimeOfCount(row.answerTime), 1, 0, true);
+  return time.empty() ? std::string() : Gbk("查询时间：") + time;
 }
 
 void ForEachPlateResult(const ListModel& plates, const std::function<void(RowId id, PlateResult result)>& visit) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "lists/list_model.h"
 #include "lists/list_row.h"
@@ -19,6 +20,10 @@ enum class PlateResult {
 };
 
 PlateResult PlateResultOf(const ListRow& row);
+
+// "查询时间：2026-12-15 10:34:19" (GBK) for a row whose result has a time
+// (ListRow::answerTime); empty for none.
+std::string AnswerTimeText(const ListRow& row);
 
 // A row "继续" asks again: never asked, or asked without an answer.
 inline bool NeedsAsking(PlateResult result) { return result == PlateResult::Failed || result == PlateResult::Unchecked; }

@@ -44,13 +44,14 @@ enum class WindowMenuItem {
   ImportPlates,           // "导入号码[一行一个]"
   ExportFailedPlates,     // "导出失败号码"
   ExportCheckedPlates,    // "导出选中"
+  CheckFailedAgain,       // "重查失败"
   SortPlatesByResult,     // "按结果排序"
   UndoPlates,             // "撤销" (also Ctrl+Z)
 };
 inline constexpr WindowMenuItem kPlateMenuItems[] = {
     WindowMenuItem::SelectAllPlates,       WindowMenuItem::InvertPlates,       WindowMenuItem::DeleteCheckedPlates,
     WindowMenuItem::DeleteAllPlates,       WindowMenuItem::RemoveDuplicatePlates, WindowMenuItem::ImportPlates,
-    WindowMenuItem::ExportFailedPlates,    WindowMenuItem::ExportCheckedPlates,
+    WindowMenuItem::ExportFailedPlates,    WindowMenuItem::ExportCheckedPlates,   WindowMenuItem::CheckFailedAgain,
     WindowMenuItem::SortPlatesByResult,    WindowMenuItem::UndoPlates};
 
 enum class WindowEdit {

@@ -92,6 +92,45 @@ TEST_F(CliSaved, CheckSavedKeepsEachResultAndAsksOnlyWhatHasNone) {
             kExitUsage);
 }
 
+// --saved --failed (重查失败): only the rows whose result is 失败 are asked
+// again, in list order, and updated in place; the others keep theirs.
+TEST_F(CliSaved, CheckSavedFailedAsksOnlyTheFailedRows) {
+  // 粤B33333's answer is dropped on the first try and on the second; 粤B44444
+  // is answered 503 five times: both fail in the first run and are answered
+  // when asked again.
+  test::ServiceProcess service({"--query-token", "tok", "--query-fault", "粤B33333=drop", "--query-fault-times",
+                                "粤B33333=2", "--query-status", "粤B44444=503/0x5", "--query-answer",
+                                "粤B11111=已占用"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  ASSERT_EQ(List({"add"}, "粤B12345\n粤B33333\n粤B11111\n粤B44444\n").status, kExitOk);
+  std::vector<std::string> check = {"check", "--saved", "--data-dir", folder_.Path(), "--service",
+                                    service.BaseUrl() + "/query", "--account", "demo"};
+  const CliRun first = RunCli(check);
+  EXPECT_EQ(first.out, "1\t粤B12345\t由外部导入\t可用\n2\t粤B33333\tErr.失败\t失败\n"
+                       "3\t粤B11111\t由外部导入\t占用\n4\t粤B44444\tHTTP 503\t失败\n")
+      << first.err;
+  ASSERT_EQ(List({"add"}, "京A1\n").status, kExitOk);
+
+  check.push_back("--failed");
+  ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1);  // the first run took it out of the environment
+  const CliRun again = RunCli(check);
+  EXPECT_EQ(again.status, kExitFailed) << "京A1 is still unchecked: " << again.err;
+  EXPECT_NE(again.err.find("重查失败：2个结果为失败的号牌，结果在原处更新"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("开始查询：2个号牌"), std::string::npos) << again.err;
+  // The answered rows keep the note of their failure, as an answered row always has.
+  EXPECT_EQ(again.out, "1\t粤B12345\t由外部导入\t可用\n2\t粤B33333\tErr.失败\t可用\n"
+                       "3\t粤B11111\t由外部导入\t占用\n4\t粤B44444\tHTTP 503\t可用\n5\t京A1\t由外部导入\t未查\n");
+  EXPECT_EQ(List({"show"}).out, again.out);
+  for (const char* extra : {"--restart", "--drop-retries"}) {
+    std::vector<std::string> wrong = check;
+    wrong.push_back(extra);
+    if (std::string(extra) == "--drop-retries") wrong.push_back("9");
+    EXPECT_EQ(RunCli(wrong).status, kExitUsage) << extra;
+  }
+  EXPECT_EQ(RunCli({"check", "--failed", "--service", service.BaseUrl() + "/query", "--account", "demo"}, "粤B1\n")
+                .status,
+            kExitUsage)
+      << "--failed goes with --saved";
 std::string PlateLines(int first, int count) {
   std::string lines;
   for (int i = first; i < first + count; ++i) lines += "粤B" + std::to_string(100000 + i) + "\n";

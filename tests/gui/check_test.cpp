@@ -19,13 +19,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QAbstractItemView>
+#include <QToolTip>
 
 #include "app/app.h"
 #include "fakes/fake_ports.h"
 #include "gui_test_support.h"
 #include "integration/service_process.h"
 #include "lists/list_layouts.h"
+#include "lists/plate_result.h"
 #include "platform/memory/memory_secret_store.h"
+#include "platform/qt/lists/list_menus.h"
 #include "platform/qt/window/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "platform/qt/dialogs/settings_dialog.h"
@@ -188,6 +191,56 @@ class CheckTest : public vk::test::WindowTestBase {
     QTRY_COMPARE(PlateBack(plates, 2), QColor(0, 255, 0));
     QCOMPARE(window_->RemainingLabel()->text(), QStringLiteral("0"));
     QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("2"));
+  }
+
+  // 重查失败 on the plate list's menu asks only the rows whose result is 失败
+  // and updates them in place; the result cell's tooltip tells when each
+  // result came.
+  void checkFailedAgainAsksOnlyTheFailedRowsAndEachResultShowsItsTime() {
+    vk::test::ServiceProcess service({"--query-token", "tok", "--latency-ms", "10"});
+    QVERIFY2(service.Started(), service.Output().c_str());
+    UseService(service, "tok");
+    AddPlates(4);
+    ListModel& list = app_->Plates();
+    list.SetValue(list.IdAt(0), kTaken);
+    list.SetCellColour(list.IdAt(0), kPlateNumberColumn, kBlack, kRed, true);
+    for (std::size_t failed : {1, 3}) {
+      list.SetCellColour(list.IdAt(failed), kPlateNumberColumn, kBlack, kGrey, true);
+      list.SetText(list.IdAt(failed), kNoteColumn, Gbk("HTTP 503"));
+    }
+    QAbstractItemView* plates = window_->PlateList();
+    QTRY_COMPARE(plates->model()->rowCount(), 4);
+    QTRY_VERIFY(window_->Button("超级按钮_开始查询")->isEnabled());
+
+    QString notice;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* end) {
+      notice = end->text();
+      end->accept();
+    });
+    QAction* again = MenuItem(window_->PlateMenu(), "重查失败");
+    QVERIFY(again);
+    again->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!notice.isEmpty(), 30000);
+    QVERIFY2(LogText().find("重查失败：2个结果为失败的号牌，结果在原处更新") != std::string::npos, LogText().c_str());
+    QVERIFY2(LogText().find("开始查询：2个号牌") != std::string::npos, LogText().c_str());
+    QTRY_COMPARE(PlateBack(plates, 1), QColor(0, 255, 0));
+    QTRY_COMPARE(PlateBack(plates, 3), QColor(0, 255, 0));
+    QCOMPARE(PlateBack(plates, 0), QColor(255, 0, 0));  // kept, not asked
+    QVERIFY(PlateResultOf(*list.RowAt(2)) == PlateResult::Unchecked);  // 未查 stays so
+    QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("2"));
+
+    const QString tip = plates->model()->index(1, kPlateNumberColumn).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith(QString::fromUtf8("粤B00001\n查询时间：")), qPrintable(tip));
+    QCOMPARE(plates->model()->index(2, kPlateNumberColumn).data(Qt::ToolTipRole).toString(),
+             QString::fromUtf8("粤B00002"));  // no result, no time
+    QRect cell = plates->visualRect(plates->model()->index(1, kPlateNumberColumn));
+    QToolTip::showText(plates->viewport()->mapToGlobal(cell.center()), tip, plates);
+    QTRY_VERIFY(QToolTip::isVisible());
+    vk::test::SaveScreenshot(window_, QStringLiteral("check_failed_again_tooltip"));
+
+    // No failed row left: the command says so and starts nothing.
+    again->trigger();
+    QVERIFY2(LogText().find("重查失败：没有结果为失败的号牌") != std::string::npos, LogText().c_str());
   }
 
   // A wrong token: the stand-in answers "Token错误" for every plate. After

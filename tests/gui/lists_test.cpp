@@ -226,7 +226,7 @@ class ListsTest : public vk::test::WindowTestBase {
     QCOMPARE(menu->objectName(), QString::fromUtf8("菜单"));
     QStringList items;
     for (QAction* action : menu->actions()) items << action->text();
-    QCOMPARE(items.join('|'), QString::fromUtf8("全选|反选|删除选中|全部删除|去除重复|导入号码[一行一个]|导出失败号码|导出选中|按结果排序|撤销"));
+    QCOMPARE(items.join('|'), QString::fromUtf8("全选|反选|删除选中|全部删除|去除重复|导入号码[一行一个]|导出失败号码|导出选中|重查失败|按结果排序|撤销"));
 
     ListModel& plates = app_->Plates();
     const RowId first = plates.AppendRows(

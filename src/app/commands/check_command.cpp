@@ -52,8 +52,8 @@ std::optional<bool> ChooseContinue(App& app) {
 }
 
 // The order and the stop of "查号" (查询顺序, 找到N个可用后停止), also for
-// 继续; true when the run asks the highest-scored rows first, by the rules
-// as they stand at the press.
+// 继续 and 重查失败; true when the run asks the highest-scored rows first, by
+// the rules as they stand at the press.
 bool ChooseCheckOrder(App& app, CheckRunEnvironment& environment) {
   environment.stopAfterAvailable = std::max(0, app.Window().CheckStopAfter());
   if (!app.Window().CheckInScoreOrder()) return false;
@@ -74,6 +74,12 @@ CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app) {
     const std::shared_ptr<const Settings> settings = app->CurrentSettings();
     return client->Post(settings->queryServiceUrl, form, settings->http);
   };
+  env.queryOnNewConnection = [app, client](const std::string& form) {
+    const std::shared_ptr<const Settings> settings = app->CurrentSettings();
+    return client->Post(settings->queryServiceUrl, form, settings->http, true);
+  };
+  env.droppedRetries = app->CurrentSettings()->queryDroppedRetries;
+  env.localNow = [app] { return app->Clock().Now(); };
   env.isOverdue = [app](const std::string& plate) { return app->Overdue().IsOverdue(plate); };
   env.account = [app] {
     return QueryAccount{Utf8ToGbk(app->CurrentSettings()->queryAccountName), app->QueryAccessToken()};
@@ -98,28 +104,29 @@ CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app) {
   return env;
 }
 
-bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings) {
-  if (const std::string missing = MissingQuerySettings(*app); !missing.empty()) {
-    const std::string text = Gbk("无法开始查询：还没有设置") + missing +
-                             Gbk("。\r\n\r\n请在“设置”中填写后再开始查询。现在打开“设置”吗？");
-    if (app->Messages().ShowMessage(text, kButtonsYesNo, kIconWarning, Gbk("温馨提示："), true) == kAnswerYes &&
-        openSettings)
-      openSettings();
-    return false;
-  }
-  const std::optional<bool> onlyUnanswered = ChooseContinue(*app);
-  if (!onlyUnanswered) return false;
-  // The run goes ahead (and ends at once) as on any list; the log says why nothing happens.
-  if (app->Plates().RowCount() == 0)
-    app->Log().AppendLog(Gbk("开始查询：号牌列表是空的，没有可查询的号牌。请先筛选号牌或导入号牌"));
+namespace {
+
+// False, after saying what is missing and offering "设置", when a run cannot start.
+bool HasQuerySettings(const std::shared_ptr<App>& app, const std::function<void()>& openSettings) {
+  const std::string missing = MissingQuerySettings(*app);
+  if (missing.empty()) return true;
+  const std::string text = Gbk("无法开始查询：还没有设置") + missing +
+                           Gbk("。\r\n\r\n请在“设置”中填写后再开始查询。现在打开“设置”吗？");
+  if (app->Messages().ShowMessage(text, kButtonsYesNo, kIconWarning, Gbk("温馨提示："), true) == kAnswerYes &&
+      openSettings)
+    openSettings();
+  return false;
+}
+
+// Starts the run of environment: the buttons, the counters, the log's lines
+// (firstLine before the start line, when given) and the driver on a worker.
+void BeginWindowRun(const std::shared_ptr<App>& app, CheckRunEnvironment environment, const std::string& firstLine) {
   const std::string serviceUrl = app->CurrentSettings()->queryServiceUrl;
   app->Log().AppendLogOnce(PlainHttpWarning(serviceUrl));
   SetCheckButtonsRunning(app->Window(), true);
-  CheckRunEnvironment environment = WindowCheckEnvironment(app);
-  environment.onlyUnanswered = *onlyUnanswered;
   const bool scoreOrder = ChooseCheckOrder(*app, environment);
   std::shared_ptr<CheckRun> run = app->CheckRuns().BeginRun(std::move(environment));
-  if (*onlyUnanswered) app->Log().AppendLog(Gbk("继续查询：只查询还没有结果的号牌（未查或失败）"));
+  if (!firstLine.empty()) app->Log().AppendLog(firstLine);
   app->Log().AppendLog(
       CheckStartLine(run->Tally().total, app->Window().LineSelectedIndex(), serviceUrl, scoreOrder));
   StartJob(
@@ -136,6 +143,38 @@ bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>&
         run->Stop();  // a driver that never ran must not leave its run counted as running
         SetCheckButtonsRunning(app->Window(), false);
       });
+}
+
+}  // namespace
+
+bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings) {
+  if (!HasQuerySettings(app, openSettings)) return false;
+  const std::optional<bool> onlyUnanswered = ChooseContinue(*app);
+  if (!onlyUnanswered) return false;
+  // The run goes ahead (and ends at once) as on any list; the log says why nothing happens.
+  if (app->Plates().RowCount() == 0)
+    app->Log().AppendLog(Gbk("开始查询：号牌列表是空的，没有可查询的号牌。请先筛选号牌或导入号牌"));
+  CheckRunEnvironment environment = WindowCheckEnvironment(app);
+  environment.onlyUnanswered = *onlyUnanswered;
+  BeginWindowRun(app, std::move(environment),
+                 *onlyUnanswered ? Gbk("继续查询：只查询还没有结果的号牌（未查或失败）") : std::string());
+  return true;
+}
+
+bool StartFailedCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings) {
+  if (const std::shared_ptr<CheckRun> running = app->CheckRuns().NewestRun(); running && running->IsRunning()) {
+    app->Log().AppendLog(Gbk("重查失败：正在查询，请在查询结束或停止后再重查失败"));
+    return false;
+  }
+  CheckRunEnvironment environment = WindowCheckEnvironment(app);
+  environment.onlyFailed = true;
+  const std::size_t failed = RowsToAsk(environment).size();
+  if (failed == 0) {
+    app->Log().AppendLog(Gbk("重查失败：没有结果为失败的号牌"));
+    return false;
+  }
+  if (!HasQuerySettings(app, openSettings)) return false;
+  BeginWindowRun(app, std::move(environment), CheckFailedAgainLine(static_cast<int>(failed)));
   return true;
 }
 

@@ -23,6 +23,12 @@ class App;
 // enabled, "停止查询" disabled) and "查询结束！" is shown.
 bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings = {});
 
+// 重查失败 on the plate list's menu: asks only the rows whose result is 失败,
+// in list order, and updates them in place (every other row keeps its
+// result). Says so in the log and starts nothing when no row failed or a run
+// is going; otherwise as StartCheckRun.
+bool StartFailedCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings = {});
+
 // StopCheckRun: disables "停止查询"; the running driver hands out no more rows.
 void StopCheckRun(App& app);
 

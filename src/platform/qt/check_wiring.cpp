@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/commands/check_command.h"
 #include "platform/qt/command_wiring.h"
+#include "platform/qt/lists/list_menus.h"
 #include "platform/qt/window/main_window.h"
 #include "platform/qt/dialogs/settings_dialog.h"
 
@@ -19,6 +20,9 @@ void WireCheckCommands(MainWindow* window, const std::shared_ptr<App>& app, cons
     StartCheckRun(a, [a, openSettings] { openSettings(a); });
   });
   OnButton(window, "超级按钮_停止查询", weak, [](const auto& a) { StopCheckRun(*a); });
+  OnItem(window->PlateMenu(), "重查失败", weak, [openSettings](const auto& a) {
+    StartFailedCheckRun(a, [a, openSettings] { openSettings(a); });
+  });
   OnButton(window, "按钮_设置", weak, openSettings);
 }
 

@@ -17,6 +17,9 @@ constexpr std::array<const char*, kWorkStoreSchemaVersion> kSteps = {
     "  checked INTEGER NOT NULL, value INTEGER NOT NULL, colours BLOB,"
     "  PRIMARY KEY (list, pos)) WITHOUT ROWID;"
     "CREATE TABLE choices (name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;",
+    // 1 → 2: the time each plate row's result came (查询时间), 0 for none;
+    // rows kept before it have none.
+    "ALTER TABLE rows ADD COLUMN answer_time INTEGER NOT NULL DEFAULT 0;",
 };
 
 bool QueryInt(sqlite3* db, const char* sql, int& value, SqliteFailure& failure) {

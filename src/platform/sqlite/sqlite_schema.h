@@ -13,7 +13,7 @@
 namespace vk {
 
 inline constexpr int kWorkStoreApplicationId = 0x564B4C4E;  // "VKLN"
-inline constexpr int kWorkStoreSchemaVersion = 1;
+inline constexpr int kWorkStoreSchemaVersion = 2;
 
 enum class SchemaCheck {
   Usable,      // ours (or a new, empty file), at this version or older

@@ -28,6 +28,7 @@ void ReadRow(sqlite3_stmt* statement, ListRow& row) {
   const void* colours = sqlite3_column_blob(statement, 5);
   row.colours = DecodeColours(static_cast<const unsigned char*>(colours),
                               static_cast<std::size_t>(sqlite3_column_bytes(statement, 5)));
+  row.answerTime = sqlite3_column_int64(statement, 6);
 }
 
 }  // namespace
@@ -83,10 +84,16 @@ bool SqliteWorkStore::Run(const char* sql) {
 bool SqliteWorkStore::ReadRows(SavedList list, std::size_t batchRows,
                                const std::function<void(const std::vector<ListRow>& batch)>& take) {
   Statement select;
+  // A file of version 1 opened only for reading is not brought up to date:
+  // its rows have no answer time.
   if (!db_ ||
-      sqlite3_prepare_v2(db_,
-                         "SELECT text0, text1, text2, checked, value, colours FROM rows WHERE list = ? ORDER BY pos",
-                         -1, &select.handle, nullptr) != SQLITE_OK)
+      (sqlite3_prepare_v2(db_,
+                          "SELECT text0, text1, text2, checked, value, colours, answer_time FROM rows WHERE list = ? "
+                          "ORDER BY pos",
+                          -1, &select.handle, nullptr) != SQLITE_OK &&
+       sqlite3_prepare_v2(db_,
+                          "SELECT text0, text1, text2, checked, value, colours, 0 FROM rows WHERE list = ? ORDER BY pos",
+                          -1, &select.handle, nullptr) != SQLITE_OK))
     return Failed();
   sqlite3_bind_int(select.handle, 1, static_cast<int>(list));
   std::vector<ListRow> batch(batchRows);
@@ -135,8 +142,8 @@ bool SqliteWorkStore::BeginWrite() { return Run("BEGIN IMMEDIATE"); }
 
 bool SqliteWorkStore::PutRow(SavedList list, std::size_t position, const ListRow& row) {
   sqlite3_stmt* put = Prepared(putRow_,
-                               "INSERT OR REPLACE INTO rows (list, pos, text0, text1, text2, checked, value, colours) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                               "INSERT OR REPLACE INTO rows (list, pos, text0, text1, text2, checked, value, colours, "
+                               "answer_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   if (!put) return false;
   sqlite3_bind_int(put, 1, static_cast<int>(list));
   sqlite3_bind_int64(put, 2, static_cast<sqlite3_int64>(position));
@@ -150,6 +157,7 @@ bool SqliteWorkStore::PutRow(SavedList list, std::size_t position, const ListRow
   const std::string colours = EncodeColours(row.colours);
   if (colours.empty()) sqlite3_bind_null(put, 8);
   else sqlite3_bind_blob(put, 8, colours.data(), static_cast<int>(colours.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(put, 9, static_cast<sqlite3_int64>(row.answerTime));
   return sqlite3_step(put) == SQLITE_DONE || Failed();
 }
 

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "lists/list_layouts.h"
+#include "lists/plate_result.h"
 #include "lists/readable_text.h"
 #include "platform/qt/qt_text.h"
 
@@ -111,7 +113,12 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: {
       std::optional<ListRow> r =
           list_->ShownRowAt(row, role == Qt::DisplayRole ? kShownTextBytes : kToolTipTextBytes);
-      return r ? QVariant(FromGbk(r->texts[column])) : QVariant();
+      if (!r) return {};
+      // The result cell's tooltip also tells when its result came.
+      if (role == Qt::ToolTipRole && column == kPlateNumberColumn)
+        if (const std::string time = AnswerTimeText(*r); !time.empty())
+          return FromGbk(r->texts[column] + "\n" + time);
+      return FromGbk(r->texts[column]);
     }
     case Qt::CheckStateRole: {
       if (column != 0) return {};
