@@ -36,6 +36,7 @@ constexpr long long kMaxUpdateWaitSeconds = 60;
 const char* const kWindowWidthKey = "windowWidth";
 const char* const kWindowHeightKey = "windowHeight";
 const char* const kWindowMaximisedKey = "windowMaximised";
+const char* const kQueryTokenNotKeptKey = "queryTokenNotKept";
 // No screen is wider or taller; the window itself keeps to its smallest size.
 constexpr long long kLargestWindowSide = 16384;
 
@@ -125,6 +126,7 @@ void ReadWindowSettings(const nlohmann::json& doc, SettingsReadResult& result) {
   ReadNumberEntry(doc, kWindowWidthKey, 0, kLargestWindowSide, s.windowWidth, result);
   ReadNumberEntry(doc, kWindowHeightKey, 0, kLargestWindowSide, s.windowHeight, result);
   ReadBoolEntry(doc, kWindowMaximisedKey, s.windowMaximised, result);
+  ReadBoolEntry(doc, kQueryTokenNotKeptKey, s.queryTokenNotKept, result);
 }
 
 }  // namespace
@@ -231,6 +233,7 @@ std::string SerializeSettings(const Settings& settings) {
   doc[kWindowWidthKey] = settings.windowWidth;
   doc[kWindowHeightKey] = settings.windowHeight;
   doc[kWindowMaximisedKey] = settings.windowMaximised;
+  doc[kQueryTokenNotKeptKey] = settings.queryTokenNotKept;
   return doc.dump(2) + "\n";
 }
 

@@ -42,6 +42,9 @@ struct Settings {
   int windowWidth = 0;
   int windowHeight = 0;
   bool windowMaximised = false;
+  // The last access token typed in "设置" could not be kept: no credential
+  // store answered. The next start says so, since it finds no token.
+  bool queryTokenNotKept = false;
 };
 
 // The maker's release key, the default of updatePublicKey.

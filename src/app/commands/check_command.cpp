@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/commands/settings_command.h"
 #include "app/worker.h"
 #include "check/check_summary.h"
 #include "check/query_service_address.h"
@@ -21,16 +22,20 @@ void SetCheckButtonsRunning(MainWindowPort& window, bool running) {
   window.SetButtonDisabled(WindowButton::StopCheck, !running);
 }
 
-// The settings a run cannot do without, by the names "设置" gives them (GBK,
-// joined by "、"); empty when all are there.
+// What keeps a run from starting, by the names "设置" gives the settings
+// (GBK): "还没有设置" and those missing, joined by "、", and a token the
+// credential store could not keep; empty when all are there.
 std::string MissingQuerySettings(const App& app) {
   const std::shared_ptr<const Settings> settings = app.CurrentSettings();
+  const bool noToken = app.QueryAccessToken().empty();
+  const bool tokenNotKept = noToken && settings->queryTokenNotKept;
   std::vector<const char*> missing;
   if (settings->queryServiceUrl.empty()) missing.push_back("查询服务地址");
   if (settings->queryAccountName.empty()) missing.push_back("查询账号");
-  if (app.QueryAccessToken().empty()) missing.push_back("访问令牌");
+  if (noToken && !tokenNotKept) missing.push_back("访问令牌");
   std::string text;
-  for (const char* name : missing) text += (text.empty() ? "" : Gbk("、")) + Gbk(name);
+  for (const char* name : missing) text += (text.empty() ? Gbk("还没有设置") : Gbk("、")) + Gbk(name);
+  if (tokenNotKept) text += (text.empty() ? "" : Gbk("；")) + TokenNotKeptText();
   return text;
 }
 
@@ -85,14 +90,15 @@ CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app) {
   return env;
 }
 
-bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings) {
+bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<bool()>& openSettings) {
   if (const std::string missing = MissingQuerySettings(*app); !missing.empty()) {
-    const std::string text = Gbk("无法开始查询：还没有设置") + missing +
-                             Gbk("。\r\n\r\n请在“设置”中填写后再开始查询。现在打开“设置”吗？");
-    if (app->Messages().ShowMessage(text, kButtonsYesNo, kIconWarning, Gbk("温馨提示："), true) == kAnswerYes &&
-        openSettings)
-      openSettings();
-    return false;
+    const std::string text =
+        Gbk("无法开始查询：") + missing + Gbk("。\r\n\r\n请在“设置”中填写后再开始查询。现在打开“设置”吗？");
+    if (app->Messages().ShowMessage(text, kButtonsYesNo, kIconWarning, Gbk("温馨提示："), true) != kAnswerYes ||
+        !openSettings || !openSettings())
+      return false;
+    // 确定 in "设置" with everything filled in goes on with the run the user asked for.
+    if (!MissingQuerySettings(*app).empty()) return false;
   }
   const std::optional<bool> onlyUnanswered = ChooseContinue(*app);
   if (!onlyUnanswered) return false;
@@ -113,6 +119,8 @@ bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>&
         const CheckTally tally = run->Tally();
         if (tally.stopped) app->Log().AppendLog(CheckStopLine(tally));
         app->Log().AppendLog(CheckEndLine(tally));
+        // A rate and a time left mean nothing once the run is over.
+        app->Window().SetLabelText(WindowLabel::CheckRate, CheckOutcomeText(tally));
         ending.Run();
         // The driver waits here until the user closes the notice.
         app->ShowNotice(Gbk("查询结束！"));

@@ -12,10 +12,10 @@ void WireCheckCommands(MainWindow* window, const std::shared_ptr<App>& app, cons
   const std::weak_ptr<App> weak = app;
   auto openSettings = [window, settingsPath](const std::shared_ptr<App>& a) {
     SettingsDialog dialog(a, settingsPath, window);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
   };
   OnButton(window, "超级按钮_开始查询", weak, [openSettings](const auto& a) {
-    StartCheckRun(a, [a, openSettings] { openSettings(a); });
+    StartCheckRun(a, [a, openSettings] { return openSettings(a); });
   });
   OnButton(window, "超级按钮_停止查询", weak, [](const auto& a) { StopCheckRun(*a); });
   OnButton(window, "按钮_设置", weak, openSettings);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <utility>
 
+#include "app/commands/saved_check_state.h"
 #include "app/saved_choices.h"
 #include "app/saved_lists.h"
 #include "platform/qt/gui_thread.h"
@@ -94,6 +95,8 @@ void SavedWork::Load(std::unique_ptr<SqliteWorkStore> store) {
     Log(replaced.notes);
     store = std::move(replaced.store);
   }
+  // A check the last run left unfinished is seen at once, counters and all.
+  ShowSavedCheckState(*app_);
   if (store) {
     writer_.Follow(SavedList::Segments, app_->Segments());
     writer_.Follow(SavedList::Plates, app_->Plates());
