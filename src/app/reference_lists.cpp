@@ -73,6 +73,7 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
 
   for (const std::string& note : app->SettingsNotes()) log.AppendLog(note);
   log.AppendLogOnce(PlainHttpWarning(app->CurrentSettings()->queryServiceUrl));
+  log.OpeningLinesWritten();
 }
 
 }  // namespace vk

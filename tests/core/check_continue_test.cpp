@@ -162,6 +162,8 @@ TEST(SavedCheckState, ShowsTheSavedListAsTheRunLeftIt) {
     test::FakeApp fake;
     FillPlates(fake.app->Plates(), c.rows);
     ShowSavedCheckState(*fake.app);
+    EXPECT_EQ(fake.log->LogText(), "") << c.what << ": the loader's opening lines come first";
+    fake.app->Log().OpeningLinesWritten();
     EXPECT_EQ(fake.window->labels[WindowLabel::Remaining], c.remaining) << c.what;
     EXPECT_EQ(fake.window->labels[WindowLabel::Available], c.available) << c.what;
     EXPECT_EQ(GbkToUtf8(fake.window->labels[WindowLabel::CheckRate]), c.rate) << c.what;

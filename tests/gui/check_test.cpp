@@ -346,12 +346,17 @@ class CheckTest : public vk::test::WindowTestBase {
     QTest::mouseClick(start, Qt::LeftButton);
     QPushButton* stop = window_->Button("超级按钮_停止查询");
     QTRY_VERIFY(stop->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(window_->RemainingLabel()->text().toInt() > 0 &&
+                                 window_->RemainingLabel()->text().toInt() < 38,
+                             30000);  // under way
 
     QString text;
     QRect box;
     vk::test::AnswerNextMessageBox([&](QMessageBox* question) {
       text = question->text();
       box = question->frameGeometry();
+      // On the screen with the window behind it, as the user sees it.
+      if (QTest::qWaitForWindowExposed(question)) QApplication::processEvents();
       vk::test::SaveScreenScreenshot(QStringLiteral("check_quit_question"));
       vk::test::Press(question, QString::fromUtf8("否"));
     });

@@ -30,7 +30,7 @@ void ShowSavedCheckState(App& app) {
                                                   Gbk("，失败") + count(PlateResult::Failed) + Gbk("，未查") +
                                                   count(PlateResult::Unchecked));
   if (left > 0)
-    app.Log().AppendLog(Gbk("上次查询未完成：已查询") + std::to_string(done) + Gbk("个，剩余") + std::to_string(left) +
+    app.Log().AppendLogAfterOpening(Gbk("上次查询未完成：已查询") + std::to_string(done) + Gbk("个，剩余") + std::to_string(left) +
                         Gbk("个，按“开始查询”可继续"));
 }
 

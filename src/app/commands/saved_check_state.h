@@ -11,7 +11,8 @@ class App;
 // left them: "剩余查询数" the rows 继续 would ask (never asked, or failed),
 // "可用数量" the available ones, the progress bar the rows with a result of
 // all rows, and the counts by result on the rate line. With rows left to
-// ask, the log says "上次查询未完成：已查询X个，剩余N个，按“开始查询”可继续".
+// ask, the log says "上次查询未完成：已查询X个，剩余N个，按“开始查询”可继续"
+// (after the opening lines of the start-up loader).
 // A list without any result shows nothing.
 void ShowSavedCheckState(App& app);
 
