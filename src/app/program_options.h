@@ -10,6 +10,9 @@
 
 namespace vk {
 
+// What a wrong command line ends with, in both programs: where to read more.
+inline constexpr const char* kSeeHelpText = "详见 --help / see --help";
+
 struct ProgramOptions {
   enum class Action { Run, ShowHelp, ShowVersion, Refuse };
   Action action = Action::Run;

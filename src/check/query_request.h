@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/http_request.h"
+
 namespace vk {
 
 // Who asks: the account name and access token of the query service, sent as
@@ -31,6 +33,9 @@ struct QueryReply {
       : body(std::move(answerBody)), failureNote(std::move(why)) {}
   std::string body;
   std::string failureNote;
+  // Why no answer came, for a front end that tells it apart from the rows
+  // (the command line says it once on standard error).
+  HttpFailure failure = HttpFailure::None;
 };
 
 enum class QueryOutcome {

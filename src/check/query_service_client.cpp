@@ -16,9 +16,11 @@ QueryReply QueryServiceClient::Post(const std::string& url, const std::string& f
   std::string body = SendHttpRequest(
       url, {.method = kHttpPost, .body = form, .client = &http, .connections = pool_.get(), .carriesSecret = true,
             .failure = &failure});
+  QueryReply reply(std::move(body));
+  reply.failure = failure;
   if (failure == HttpFailure::RedirectElsewhere)
-    return {std::move(body), Gbk("查询服务要求转到别的协议、主机或端口，请求带有访问令牌，没有跟随")};
-  return {std::move(body)};
+    reply.failureNote = Gbk("查询服务要求转到别的协议、主机或端口，请求带有访问令牌，没有跟随");
+  return reply;
 }
 
 }  // namespace vk

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <istream>
 #include <mutex>
+#include <set>
 #include <ostream>
 
 #include "app/saved_lists.h"
@@ -21,6 +22,8 @@
 #include "cli/command_input.h"
 #include "cli/command_line.h"
 #include "cli/command_output.h"
+#include "cli/log_english.h"
+#include "cli/messages.h"
 #include "cli/query_token.h"
 #include "cli/saved_store.h"
 #include "cli/option_parser.h"
@@ -91,7 +94,7 @@ constexpr const char* kCheckHelp =
     "    / a row failed or was not asked, a file could not be read or written, the saved list is in\n"
     "    use by the window, or the run stopped on a service that gave the same wrong answer 5 times\n"
     "    in a row,\n"
-    "  2 命令行有误 / bad command line\n";
+    "  2 命令行有误，或没有访问令牌 / bad command line, or no access token\n";
 
 // Off a terminal (a log file, a pipe) a progress line now and then is enough.
 constexpr std::int64_t kProgressLineEveryMs = 10'000;
@@ -113,26 +116,26 @@ std::string Escaped(const std::string& utf8) {
 // The first problem of the command line, UTF-8; empty when it is good.
 std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   if (!parsed.error.empty()) return parsed.error;
-  if (parsed.positional.size() > 1) return "只能给出一个号牌文件 / only one plates file may be given";
+  if (parsed.positional.size() > 1) return Say(msg::kOnePlatesFile);
   const bool saved = parsed.flags.contains("--saved");
   if (saved && !parsed.positional.empty())
-    return "--saved 查询保存的列表，不能再给号牌文件 / --saved checks the saved list: no plates file";
+    return Say(msg::kSavedTakesNoFile);
   if (!saved && (parsed.flags.contains("--restart") || parsed.values.contains("--data-dir")))
-    return "--restart 和 --data-dir 只用于 --saved / --restart and --data-dir go with --saved only";
+    return Say(msg::kSavedOnly);
   auto service = parsed.values.find("--service");
-  if (service == parsed.values.end()) return "缺少 --service / --service is missing";
+  if (service == parsed.values.end()) return Say(msg::kMissingOption, {"--service"});
   if (!IsValidAbsoluteHttpUrl(service->second))
-    return "--service 必须是 http:// 或 https:// 开头的完整网址 / --service must be an absolute http(s) URL";
-  if (!parsed.values.contains("--account")) return "缺少 --account / --account is missing";
+    return Say(msg::kServiceNotUrl);
+  if (!parsed.values.contains("--account")) return Say(msg::kMissingOption, {"--account"});
   if (OptionValue(parsed, "--available-out") == kStandardOutputName &&
       OptionValue(parsed, "--failed-out") == kStandardOutputName)
-    return "只有一个输出文件可以是标准输出 (-) / only one output file may be standard output (-)";
+    return Say(msg::kOneStandardOutput);
   line = 1;
   if (auto it = parsed.values.find("--line"); it != parsed.values.end()) {
     const std::string& text = it->second;
     const bool digits = !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
     line = digits ? std::atoi(text.c_str()) : 0;
-    if (line < 1) return "--line 必须是不小于 1 的整数 / --line must be a whole number from 1";
+    if (line < 1) return Say(msg::kBadLine);
   }
   return {};
 }
@@ -141,12 +144,12 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
 bool TakeFilePlates(const ParsedOptions& parsed, std::istream& in, ListModel& plates, std::ostream& err) {
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
-    err << "无法读取号牌文件 / cannot read the plates file: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kCannotReadPlates, {CommandInputName(parsed)}) << '\n';
     return false;
   }
   PlateFileImport file = ImportedPlateRows(bytes);
   if (!file.isText) {
-    err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kPlatesNotText, {CommandInputName(parsed)}) << '\n';
     return false;
   }
   SaySkippedLines(file, err);
@@ -160,7 +163,7 @@ bool TakeSavedPlates(const ParsedOptions& parsed, ListModel& plates, StoreWriter
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
   if (!store) return false;
   if (!LoadSavedList(*store, SavedList::Plates, plates)) {
-    err << "无法读取保存的列表 / cannot read the saved list: " << store->Path() << " (" << store->LastError() << ")\n";
+    err << Say(msg::kCannotReadSaved, {store->Path(), store->LastError()}) << '\n';
     return false;
   }
   writer.Follow(SavedList::Plates, plates);
@@ -170,10 +173,24 @@ bool TakeSavedPlates(const ParsedOptions& parsed, ListModel& plates, StoreWriter
 
 }  // namespace
 
+std::string ServiceSilenceLine(HttpFailure failure, const std::string& url) {
+  const Message* why = nullptr;
+  switch (failure) {
+    case HttpFailure::Refused: why = &msg::kRefused; break;
+    case HttpFailure::HostNotFound: why = &msg::kHostNotFound; break;
+    case HttpFailure::TimedOut:
+    case HttpFailure::NoData: why = &msg::kTimedOut; break;
+    case HttpFailure::NoAnswer: why = &msg::kNoAnswer; break;
+    case HttpFailure::None:
+    case HttpFailure::RedirectElsewhere: return {};  // an answer, or a row's note says why
+  }
+  return FillBlanks(msg::kServiceSilent.chinese, {why->chinese, url}) + " / " +
+         FillBlanks(msg::kServiceSilent.english, {why->english, url});
+}
+
 void SaySkippedLines(const PlateFileImport& file, std::ostream& err) {
   if (const std::string skipped = SkippedLinesText(file); !skipped.empty())
-    err << GbkToUtf8(skipped) << " / skipped " << file.emptyLines << " empty lines and " << file.skippedLines
-        << " lines longer than " << kLongestPlateLine << " bytes\n";
+    err << WithEnglish(GbkToUtf8(skipped)) << '\n';
 }
 
 const char* ResultText(PlateResult result) {
@@ -207,17 +224,20 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     return kExitOk;
   }
   int line = 1;
-  if (const std::string problem = UsageProblem(parsed, line); !problem.empty()) {
-    err << problem << "\n\n" << kCheckHelp;
-    return kExitUsage;
-  }
+  if (const std::string problem = UsageProblem(parsed, line); !problem.empty())
+    return RefuseCommandLine(err, "check", problem);
+  // Asking every plate with an empty token would only fill the list with
+  // failures: as the window, nothing starts without one.
+  QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), {}};
+  if (!ChooseQueryToken(parsed, tokenVariable, store, err, account.token)) return kExitFailed;
+  if (account.token.empty()) return RefuseCommandLine(err, "check", Say(msg::kNoToken));
 
   // The same list and rule as the window's overdue plates.
   auto overdue = std::make_shared<OverdueList>();
   if (auto it = parsed.values.find("--overdue"); it != parsed.values.end()) {
     std::string overdueBytes;
     if (!ReadWholeFile(it->second, overdueBytes)) {
-      err << "无法读取逾期号牌文件 / cannot read the overdue file: " << it->second << "\n";
+      err << Say(msg::kCannotReadOverdue, {it->second}) << '\n';
       return kExitFailed;
     }
     std::vector<std::string> entries;
@@ -233,13 +253,8 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   if (saved ? !TakeSavedPlates(parsed, *plates, writer, err) : !TakeFilePlates(parsed, in, *plates, err))
     return kExitFailed;
   const std::string url = parsed.values.at("--service");
-  QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), {}};
-  if (!ChooseQueryToken(parsed, tokenVariable, store, err, account.token)) return kExitFailed;
-  if (account.token.empty())
-    err << "没有访问令牌（没有 --token-file，VELKARIN_QUERY_TOKEN 未设置，凭据存储中也没有），以空令牌查询\n"
-           "no access token (no --token-file, VELKARIN_QUERY_TOKEN unset, none in the credential store): "
-           "asking with an empty one\n";
-  if (const std::string warning = PlainHttpWarning(url); !warning.empty()) err << GbkToUtf8(warning) << "\n";
+  if (const std::string warning = PlainHttpWarning(url); !warning.empty())
+    err << WithEnglish(GbkToUtf8(warning)) << '\n';
   auto client = std::make_shared<QueryServiceClient>(true);
   const HttpClientSettings http;
 
@@ -249,14 +264,28 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   auto stoppedOnService = std::make_shared<bool>(false);
   CheckRunEnvironment env;
   env.plates = plates;
-  env.query = [client, url, http](const std::string& form) { return client->Post(url, form, http); };
+  // Standard error is written by the workers, the driver and this thread:
+  // one line at a time.
+  auto errLock = std::make_shared<std::mutex>();
+  // Why the service did not answer, once for each reason, apart from the rows'
+  // "Err.失败".
+  auto reasonsSaid = std::make_shared<std::set<HttpFailure>>();
+  env.query = [client, url, http, &err, terminal, errLock, reasonsSaid](const std::string& form) {
+    QueryReply reply = client->Post(url, form, http);
+    const std::string why = ServiceSilenceLine(reply.failure, url);
+    std::lock_guard hold(*errLock);
+    if (!why.empty() && reasonsSaid->insert(reply.failure).second)
+      err << (terminal ? "\r\x1b[K" : "") << why << '\n' << std::flush;
+    return reply;
+  };
   env.isOverdue = [overdue](const std::string& plate) { return overdue->IsOverdue(plate); };
   env.account = [account] { return account; };
   env.lineIndex = [line] { return line - 1; };
   // Under the check lock, so the lines never interleave.
-  env.showProgress = [&err, terminal, lastLineMs](const CheckProgress& progress) {
-    const std::string text = "已查询 " + std::to_string(progress.done) + " / " + std::to_string(progress.total) +
-                             "  " + GbkToUtf8(CheckRateText(progress));
+  env.showProgress = [&err, terminal, lastLineMs, errLock](const CheckProgress& progress) {
+    const std::string text = WithEnglish("已查询 " + std::to_string(progress.done) + " / " +
+                                         std::to_string(progress.total) + "  " + GbkToUtf8(CheckRateText(progress)));
+    std::lock_guard hold(*errLock);
     if (terminal) {
       err << "\r" << text << "\x1b[K" << std::flush;
       return;
@@ -267,8 +296,9 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     *lastLineMs = now;
     err << text << "\n" << std::flush;
   };
-  auto say = [&err, terminal](const std::string& lineGbk) {
-    err << (terminal ? "\r\x1b[K" : "") << GbkToUtf8(lineGbk) << "\n" << std::flush;
+  auto say = [&err, terminal, errLock](const std::string& lineGbk) {
+    std::lock_guard hold(*errLock);
+    err << (terminal ? "\r\x1b[K" : "") << WithEnglish(GbkToUtf8(lineGbk)) << "\n" << std::flush;
   };
   env.log = say;
   if (!keepGoing)
@@ -284,15 +314,13 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   run->WaitUntilIdle(std::chrono::hours(24));
   writer.Stop();  // the last answers into the store
   if (writer.FailedRounds() > 0)
-    err << "保存的列表没能全部写入 / the saved list could not be written in full\n";
+    err << Say(msg::kSavedNotWrittenInFull) << '\n';
   if (terminal) err << "\n";
   const CheckTally tally = run->Tally();
   if (tally.stopped) say(CheckStopLine(tally));
   say(CheckEndLine(tally));
   if (*stoppedOnService)
-    err << "查询服务的回答表明其地址、账号或访问令牌可能有误，查询已停止（--keep-going 可继续查询）\n"
-           "the query service's answers suggest a wrong address, account or token: stopped "
-           "(--keep-going runs on)\n";
+    err << Say(msg::kStoppedOnService) << '\n';
 
   const std::pair<const char*, PlateSelection> exports[] = {{"--available-out", PlateSelection::Available},
                                                             {"--failed-out", PlateSelection::Failed}};
@@ -315,7 +343,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     auto it = parsed.values.find(option);
     if (it == parsed.values.end()) continue;
     if (!WriteCommandOutput(it->second, PlateFileText(*plates, selection), out)) {
-      err << "无法写入 / cannot write: " << it->second << "\n";
+      err << Say(msg::kCannotWrite, {it->second}) << '\n';
       written = false;
     }
   }

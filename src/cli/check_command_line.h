@@ -8,6 +8,7 @@
 
 #include "lists/plate_file.h"
 #include "lists/plate_result.h"
+#include "web/http_request.h"
 
 namespace vk {
 class SecretStorePort;
@@ -15,7 +16,8 @@ class SecretStorePort;
 
 namespace vk::cli {
 
-// The access token comes from VELKARIN_QUERY_TOKEN, else from store (may be null).
+// The access token comes from --token-file, else VELKARIN_QUERY_TOKEN, else from store (may be null);
+// without any the command refuses to start (exit 2).
 int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
                     SecretStorePort* store);
 
@@ -26,6 +28,10 @@ const char* ResultText(PlateResult result);
 
 // The import's counts of lines left out, on err, when any were.
 void SaySkippedLines(const PlateFileImport& file, std::ostream& err);
+
+// Why the query service at url did not answer, one line for standard error;
+// empty when it did (or a row's note says why).
+std::string ServiceSilenceLine(HttpFailure failure, const std::string& url);
 
 std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
                             const std::string& resultUtf8);

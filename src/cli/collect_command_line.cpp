@@ -4,6 +4,8 @@
 
 #include "app/data_folder.h"
 #include "cli/command_line.h"
+#include "cli/log_english.h"
+#include "cli/messages.h"
 #include "cli/option_parser.h"
 #include "collect/overdue_collection.h"
 #include "collect/segment_collection.h"
@@ -75,32 +77,29 @@ bool ReadCookieFile(const std::string& path, std::string& cookieText) {
 }
 
 // Reads the command line; returns -1 when the command should go on, else its exit status.
-int ParseCollectArguments(const std::vector<std::string>& args, const std::vector<std::string>& required,
-                          const std::set<std::string>& extra, const std::string& help, std::ostream& out,
-                          std::ostream& err, CollectArguments& result) {
+int ParseCollectArguments(const std::string& command, const std::vector<std::string>& args,
+                          const std::vector<std::string>& required, const std::set<std::string>& extra,
+                          const std::string& help, std::ostream& out, std::ostream& err, CollectArguments& result) {
   std::set<std::string> valueOptions = {"--portal", "--glbm", "--hpzl", "--cookie-file", "--ca-file"};
   valueOptions.insert(extra.begin(), extra.end());
   const ParsedOptions parsed = ParseOptions(args, valueOptions, {"--help", "-h"});
   std::string problem = parsed.error;
-  if (problem.empty() && !parsed.positional.empty()) problem = "多余的参数 / unexpected argument: " + parsed.positional[0];
+  if (problem.empty() && !parsed.positional.empty()) problem = Say(msg::kUnexpectedArgument, {parsed.positional[0]});
   if (problem.empty() && WantsHelp(parsed)) {
     out << help;
     return kExitOk;
   }
   for (const std::string& name : required)
-    if (problem.empty() && OptionValue(parsed, name).empty()) problem = "缺少选项 / missing option: " + name;
+    if (problem.empty() && OptionValue(parsed, name).empty()) problem = Say(msg::kMissingOption, {name});
   const std::string portal = OptionValue(parsed, "--portal");
   if (problem.empty() && !portal.starts_with("http://") && !portal.starts_with("https://"))
-    problem = "--portal 须以 http:// 或 https:// 开头 / must start with http:// or https://";
-  if (!problem.empty()) {
-    err << problem << "\n\n" << help;
-    return kExitUsage;
-  }
+    problem = Say(msg::kPortalScheme);
+  if (!problem.empty()) return RefuseCommandLine(err, command, problem);
   std::string base = portal;
   while (base.ends_with("/")) base.pop_back();
   result.query.requestUrl = base;
   if (const std::string file = OptionValue(parsed, "--cookie-file"); !file.empty() && !ReadCookieFile(file, result.query.cookieText)) {
-    err << "无法读取 Cookie 文件 / cannot read the cookie file: " << file << "\n";
+    err << Say(msg::kCannotReadCookies, {file}) << '\n';
     return kExitFailed;
   }
   result.query.client.caFile = OptionValue(parsed, "--ca-file");
@@ -113,7 +112,7 @@ int ParseCollectArguments(const std::vector<std::string>& args, const std::vecto
 }
 
 CollectionLog ErrorLog(std::ostream& err) {
-  return [&err](const std::string& line) { err << GbkToUtf8(line) << '\n' << std::flush; };
+  return [&err](const std::string& line) { err << WithEnglish(GbkToUtf8(line)) << '\n' << std::flush; };
 }
 
 int ExitFor(CollectionEnd end, std::ostream& out) {
@@ -125,13 +124,15 @@ int ExitFor(CollectionEnd end, std::ostream& out) {
 
 int RunSegmentsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CollectArguments a;
-  const int status = ParseCollectArguments(args, {"--portal", "--glbm", "--hpzl", "--start", "--end"},
+  const int status = ParseCollectArguments("segments", args, {"--portal", "--glbm", "--hpzl", "--start", "--end"},
                                            {"--start", "--end"}, kSegmentsHelp, out, err, a);
   if (status >= 0) return status;
   a.query.requestUrl += kSegmentListPath;
   a.query.querySuffix = SegmentQuerySuffix(a.glbm, a.hpzl, a.startTime, a.endTime);
   ListModel segments(kSegmentListLayout);
-  const CollectionEnd end = CollectSegments(a.query, segments, ErrorLog(err));
+  // A script reads the closing line as "all collected": after a failure the
+  // line before it says what is missing instead.
+  const CollectionEnd end = CollectSegments(a.query, segments, ErrorLog(err), SegmentsClosingLine::OnlyWhenComplete);
   segments.ForEachRow([&out](const ListRow& row) {
     out << GbkToUtf8(row.texts[kSegmentTextColumn]) << '\t' << GbkToUtf8(row.texts[kReleaseDateColumn]) << '\n';
   });
@@ -141,17 +142,17 @@ int RunSegmentsCommand(const std::vector<std::string>& args, std::ostream& out, 
 int RunOverdueCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CollectArguments a;
   const int status =
-      ParseCollectArguments(args, {"--portal", "--glbm", "--hpzl"}, {"--data-dir"}, kOverdueHelp, out, err, a);
+      ParseCollectArguments("overdue", args, {"--portal", "--glbm", "--hpzl"}, {"--data-dir"}, kOverdueHelp, out, err, a);
   if (status >= 0) return status;
   PosixSystem system;
   PosixFiles files;
   if (a.dataFolder.empty()) {
     std::string note;
     a.dataFolder = ChooseDataFolder(system, files, note);
-    if (!note.empty()) err << GbkToUtf8(note) << '\n';
+    if (!note.empty()) err << WithEnglish(GbkToUtf8(note)) << '\n';
   }
   if (!system.IsDirectory(a.dataFolder) && !system.CreateDirectories(a.dataFolder)) {
-    err << "无法创建目录 / cannot create the folder: " << a.dataFolder << "\n";
+    err << Say(msg::kCannotCreateFolder, {a.dataFolder}) << '\n';
     return kExitFailed;
   }
   PosixClock clock;
@@ -161,7 +162,7 @@ int RunOverdueCommand(const std::vector<std::string>& args, std::ostream& out, s
   CollectionEnd end = CollectionEnd::EmptyPage;
   if (store.Load(store.TodaysPath(a.glbm, a.hpzl), entries)) {
     list.Append(entries);
-    err << "初始化完毕！ (" << store.TodaysPath(a.glbm, a.hpzl) << ")\n";
+    err << Say(msg::kOverdueFromFile, {store.TodaysPath(a.glbm, a.hpzl)}) << '\n';
   } else {
     a.query.requestUrl += kOverdueListPath;
     a.query.querySuffix = OverdueQuerySuffix(a.glbm, a.hpzl);

@@ -17,6 +17,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // a file could not be read or written, or the portal stopped answering
 inline constexpr int kExitUsage = 2;   // the command line itself is wrong
 
+// A wrong command line: its one line (UsageLine) on err; gives kExitUsage.
+int RefuseCommandLine(std::ostream& err, const std::string& command, const std::string& problem);
+
 // args: everything after the program name. store: the desktop's credential
 // store, for commands that need a secret kept there (may be null).
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,

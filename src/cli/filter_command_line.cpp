@@ -9,12 +9,14 @@
 #include "cli/command_input.h"
 #include "cli/command_line.h"
 #include "cli/command_output.h"
+#include "cli/messages.h"
 #include "cli/option_parser.h"
 #include "cli/segment_input.h"
 #include "filter/number_shapes.h"
 #include "filter/segment_filter.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
+#include "lists/text_file.h"
 
 namespace vk::cli {
 
@@ -59,14 +61,13 @@ constexpr const char* kFilterHelp =
     "输出 / Output (without --out), UTF-8, one row per line:\n"
     "  序号<TAB>号牌<TAB>投放时间 / rowNumber<TAB>plate<TAB>note\n"
     "\n"
-    "退出码 / Exit status: 0 成功 / success, 1 文件无法读写 / a file could not be read or written,\n"
+    "退出码 / Exit status: 0 成功 / success, 1 文件无法读写或不是文本 / a file could not be read or\n"
+    "  written, or is not text,\n"
     "  2 命令行有误（含无法识别的号型）/ bad command line (a shape that is not understood included)\n";
 
 void WarnAboutPatternsWithoutDigits(const DigitPatterns& patterns, std::ostream& err) {
   for (const std::string& pattern : PatternsWithoutDigits(patterns)) {
-    const std::string shown = GbkToUtf8(pattern);
-    err << "警告：规则“" << shown << "”不含数字，不会匹配任何号牌 / warning: pattern \"" << shown
-        << "\" holds no digit and matches no plate\n";
+    err << Say(msg::kPatternWithoutDigit, {GbkToUtf8(pattern)}) << '\n';
   }
 }
 
@@ -83,31 +84,30 @@ bool FolderExists(const std::string& file) {
 int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   const ParsedOptions parsed =
       ParseOptions(args, {"--region", "--include", "--exclude", "--shape", "--out"}, {"--help", "-h"});
-  if (parsed.error.empty() && parsed.positional.size() > 1) {
-    err << "只能给出一个号段文件 / only one segments file may be given\n\n" << kFilterHelp;
-    return kExitUsage;
-  }
-  if (!parsed.error.empty()) {
-    err << parsed.error << "\n\n" << kFilterHelp;
-    return kExitUsage;
-  }
+  if (!parsed.error.empty()) return RefuseCommandLine(err, "filter", parsed.error);
+  if (parsed.positional.size() > 1) return RefuseCommandLine(err, "filter", Say(msg::kOneSegmentsFile));
   if (WantsHelp(parsed)) {
     out << kFilterHelp;
     return kExitOk;
   }
 
   ShapeList shapes = ReadShapeList(Utf8ToGbk(OptionValue(parsed, "--shape", "")));
-  if (!shapes.refusedToken.empty()) {
-    const std::string token = GbkToUtf8(shapes.refusedToken);
-    err << GbkToUtf8(ShapeRefusalText(shapes.refusedToken)) << "\n--shape: \"" << token
-        << "\" is no shape / 不是号型\n\n"
-        << kFilterHelp;
-    return kExitUsage;
-  }
+  if (!shapes.refusedToken.empty())
+    return RefuseCommandLine(err, "filter", Say(msg::kNotAShape, {GbkToUtf8(shapes.refusedToken)}));
+
+  // The whole command line is looked at before anything is read.
+  const std::string prefix = ProvincePrefix(Utf8ToGbk(OptionValue(parsed, "--region", "北京-京A")));
+  if (prefix.empty()) return RefuseCommandLine(err, "filter", Say(msg::kNoProvince));
 
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
-    err << "无法读取号段文件 / cannot read the segments file: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kCannotReadSegments, {CommandInputName(parsed)}) << '\n';
+    return kExitFailed;
+  }
+  // As check and list add refuse a plates file that is not text: its "lines"
+  // would only be counted as skipped.
+  if (!LooksLikeText(bytes)) {
+    err << Say(msg::kSegmentsNotText, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
 
@@ -118,27 +118,21 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
     return !IsExpandableSegment(row.texts[kSegmentTextColumn]);
   });
   if (skipped > 0)
-    err << "已跳过 " << skipped << " 行：不是可展开的号段 / skipped " << skipped
-        << " lines that are no segment to expand\n";
+    err << Say(msg::kSkippedNoSegment, {std::to_string(skipped)}) << '\n';
   segments.AppendRows(std::move(segmentRows));
   DigitPatterns patterns = ReadDigitPatterns(Utf8ToGbk(OptionValue(parsed, "--include", "8,68,69")),
                                              Utf8ToGbk(OptionValue(parsed, "--exclude", "4,37")));
   patterns.shapes = std::move(shapes.shapes);
   WarnAboutPatternsWithoutDigits(patterns, err);
-  const std::string prefix = ProvincePrefix(Utf8ToGbk(OptionValue(parsed, "--region", "北京-京A")));
-  if (prefix.empty()) {
-    err << "--region 缺少省份简称（如 广东-粤O）/ --region names no province (such as 广东-粤O)\n\n" << kFilterHelp;
-    return kExitUsage;
-  }
   const std::size_t appended = FilterSegmentList(segments, plates, patterns, [&prefix] { return prefix; });
 
   if (auto file = parsed.values.find("--out"); file != parsed.values.end()) {
     if (!FolderExists(file->second) ||
         !WriteCommandOutput(file->second, PlateFileText(plates, PlateSelection::All), out)) {
-      err << "无法写入 / cannot write: " << file->second << "\n";
+      err << Say(msg::kCannotWrite, {file->second}) << '\n';
       return kExitFailed;
     }
-    err << "已写入 " << appended << " 个号牌 / wrote " << appended << " plates: " << file->second << "\n";
+    err << Say(msg::kWrotePlates, {std::to_string(appended), file->second}) << '\n';
     return kExitOk;
   }
   plates.ForEachRow([&out](const ListRow& row) {

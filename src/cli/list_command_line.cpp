@@ -7,6 +7,7 @@
 #include "cli/check_command_line.h"
 #include "cli/command_input.h"
 #include "cli/command_line.h"
+#include "cli/messages.h"
 #include "cli/saved_store.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
@@ -56,19 +57,19 @@ std::optional<PlateResult> StatusNamed(const std::string& name) {
 
 int SayWriteFailed(SqliteWorkStore& store, std::ostream& err) {
   store.CancelWrite();
-  err << "无法写入保存的列表 / cannot write the saved list: " << store.Path() << " (" << store.LastError() << ")\n";
+  err << Say(msg::kCannotWriteSaved, {store.Path(), store.LastError()}) << '\n';
   return kExitFailed;
 }
 
 int AddPlates(const ParsedOptions& parsed, std::istream& in, std::ostream& err) {
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
-    err << "无法读取号牌文件 / cannot read the plates file: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kCannotReadPlates, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
   const PlateFileImport file = ImportedPlateRows(bytes);
   if (!file.isText) {
-    err << "号牌文件不是文本文件 / the plates file is not text: " << CommandInputName(parsed) << "\n";
+    err << Say(msg::kPlatesNotText, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
   SaySkippedLines(file, err);
@@ -81,8 +82,7 @@ int AddPlates(const ParsedOptions& parsed, std::istream& in, std::ostream& err) 
   for (const ListRow& row : file.rows)
     if (!store->PutRow(SavedList::Plates, position++, row)) return SayWriteFailed(*store, err);
   if (!store->CommitWrite()) return SayWriteFailed(*store, err);
-  err << "已添加 " << file.rows.size() << " 个号牌，列表共 " << position << " 个 / added " << file.rows.size()
-      << " plates, " << position << " in the list\n";
+  err << Say(msg::kAdded, {std::to_string(file.rows.size()), std::to_string(position)}) << '\n';
   return kExitOk;
 }
 
@@ -90,12 +90,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   std::optional<PlateResult> wanted;
   if (const std::string status = OptionValue(parsed, "--status"); parsed.values.contains("--status")) {
     wanted = StatusNamed(status);
-    if (!wanted) {
-      err << "--status 必须是 available、taken、overdue、failed 或 unchecked / --status must be one of "
-             "available, taken, overdue, failed, unchecked\n\n"
-          << kListHelp;
-      return kExitUsage;
-    }
+    if (!wanted) return RefuseCommandLine(err, "list", Say(msg::kBadStatus));
   }
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Read, err, missing);
@@ -112,7 +107,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   });
   out.flush();
   if (read) return out ? kExitOk : kExitFailed;
-  err << "无法读取保存的列表 / cannot read the saved list: " << store->Path() << " (" << store->LastError() << ")\n";
+  err << Say(msg::kCannotReadSaved, {store->Path(), store->LastError()}) << '\n';
   return kExitFailed;
 }
 
@@ -122,7 +117,7 @@ int ClearPlates(const ParsedOptions& parsed, std::ostream& err) {
   if (!store) return kExitFailed;
   if (!store->BeginWrite() || !store->RemoveRowsFrom(SavedList::Plates, 0) || !store->CommitWrite())
     return SayWriteFailed(*store, err);
-  err << "保存的号牌列表已清空 / the saved plate list is empty now\n";
+  err << Say(msg::kCleared) << '\n';
   return kExitOk;
 }
 
@@ -143,15 +138,12 @@ int RunListCommand(const std::vector<std::string>& args, std::istream& in, std::
   }
   std::string problem = parsed.error;
   if (problem.empty() && action != "add" && action != "show" && action != "clear")
-    problem = "list 之后应为 add、show 或 clear / list takes add, show or clear";
+    problem = Say(msg::kListAction);
   if (problem.empty() && parsed.positional.size() > (action == "add" ? 1u : 0u))
-    problem = "多余的参数 / unexpected argument: " + parsed.positional.back();
+    problem = Say(msg::kUnexpectedArgument, {parsed.positional.back()});
   if (problem.empty() && action != "show" && parsed.values.contains("--status"))
-    problem = "--status 只用于 show / --status goes with show only";
-  if (!problem.empty()) {
-    err << problem << "\n\n" << kListHelp;
-    return kExitUsage;
-  }
+    problem = Say(msg::kStatusShowOnly);
+  if (!problem.empty()) return RefuseCommandLine(err, "list", problem);
   if (action == "add") return AddPlates(parsed, in, err);
   if (action == "show") return ShowPlates(parsed, out, err);
   return ClearPlates(parsed, err);

@@ -1,5 +1,7 @@
 #include "cli/option_parser.h"
 
+#include "cli/messages.h"
+
 namespace vk::cli {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
@@ -21,14 +23,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::set<
     if (flagOptions.contains(name) && equals == std::string::npos) {
       parsed.flags.insert(name);
     } else if (!valueOptions.contains(name)) {
-      parsed.error = "未知选项 / unknown option: " + arg;
+      parsed.error = Say(msg::kUnknownOption, {arg});
       return parsed;
     } else if (equals != std::string::npos) {
       parsed.values[name] = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
       parsed.values[name] = args[++i];
     } else {
-      parsed.error = "选项缺少值 / option needs a value: " + arg;
+      parsed.error = Say(msg::kOptionNeedsValue, {arg});
       return parsed;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "cli/messages.h"
 #include "platform/posix/files.h"
 #include "ports/secret_store_port.h"
 
@@ -13,15 +14,13 @@ namespace {
 
 bool ReadTokenFile(const std::string& path, std::ostream& err, std::string& token) {
   if (!ReadWholeFile(path, token)) {
-    err << "无法读取令牌文件 / cannot read the token file: " << path << "\n";
+    err << Say(msg::kCannotReadTokenFile, {path}) << '\n';
     return false;
   }
   while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
-    err << "警告：令牌文件可被同组或其他用户读取，建议 chmod 600 / warning: the token file is readable by "
-           "group or others; chmod 600 it: "
-        << path << "\n";
+    err << Say(msg::kTokenFileReadable, {path}) << '\n';
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/data_folder.h"
+#include "cli/log_english.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_system.h"
 #include "text/encoding.h"
@@ -17,10 +18,10 @@ std::unique_ptr<SqliteWorkStore> OpenSavedStore(const ParsedOptions& parsed, Sto
     PosixFiles files;
     std::string note;
     folder = ChooseDataFolder(system, files, note);
-    if (!note.empty()) err << GbkToUtf8(note) << '\n';
+    if (!note.empty()) err << WithEnglish(GbkToUtf8(note)) << '\n';
   }
   WorkStoreOpening opening = OpenWorkStore(folder, use);
-  for (const std::string& note : opening.notes) err << note << '\n';
+  for (const std::string& note : opening.notes) err << WithEnglish(note) << '\n';
   missing = opening.outcome == WorkStoreOpening::Outcome::Missing;
   return std::move(opening.store);
 }

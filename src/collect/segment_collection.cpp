@@ -18,7 +18,8 @@ std::vector<ListRow> SegmentPageRows(const JsonDocument& level, int count) {
   return rows;
 }
 
-CollectionEnd CollectSegments(PortalQuery& query, ListModel& segments, const CollectionLog& log) {
+CollectionEnd CollectSegments(PortalQuery& query, ListModel& segments, const CollectionLog& log,
+                              SegmentsClosingLine closing) {
   segments.RemoveAllRows();
   int shownTotal = 0;
   std::size_t collected = 0;
@@ -38,7 +39,8 @@ CollectionEnd CollectSegments(PortalQuery& query, ListModel& segments, const Col
   if (end == CollectionEnd::Failure)
     log(Gbk("门户未正常应答（未登录、登录已失效或网络故障），号段可能不全，已获取") + IntToText(collected) +
         Gbk("个"));
-  log(Gbk("号段获取完毕！请手动跳转筛选页面!"));
+  if (end == CollectionEnd::EmptyPage || closing == SegmentsClosingLine::Always)
+    log(Gbk("号段获取完毕！请手动跳转筛选页面!"));
   return end;
 }
 

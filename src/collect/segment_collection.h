@@ -17,9 +17,15 @@ inline const std::vector<std::string> kSegmentPageLevel = {"data", "list"};
 // The rows of one page: its first count "content" items' "subhd" and "tfrq".
 std::vector<ListRow> SegmentPageRows(const JsonDocument& level, int count);
 
+// When the closing line "号段获取完毕！…" is logged: the window logs it after
+// every collection, as it always has; the command line's scripts read it as
+// "everything was collected", so there it follows a complete collection only.
+enum class SegmentsClosingLine { Always, OnlyWhenComplete };
+
 // Empties segments, appends every page's rows and logs the total (once, when
 // a page names one) and the end. A collection that ended on a failure says so
 // before the closing line, with the number of rows it got.
-CollectionEnd CollectSegments(PortalQuery& query, ListModel& segments, const CollectionLog& log);
+CollectionEnd CollectSegments(PortalQuery& query, ListModel& segments, const CollectionLog& log,
+                              SegmentsClosingLine closing = SegmentsClosingLine::Always);
 
 }  // namespace vk

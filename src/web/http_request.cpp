@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "text/text_routines.h"
@@ -160,6 +161,16 @@ bool AppendHeaderLines(curl_slist*& list, const std::string& headerText) {
     if (!append(line)) return false;
   }
   return append("Expect:") && append("Content-Type:");
+}
+
+// Why a transfer that got no answer failed, as far as a user can act on it.
+HttpFailure FailureOf(CURLcode result, long osErrno) {
+  switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST: return HttpFailure::HostNotFound;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
+    case CURLE_COULDNT_CONNECT: return osErrno == ECONNREFUSED ? HttpFailure::Refused : HttpFailure::NoAnswer;
+    default: return HttpFailure::NoAnswer;
+  }
 }
 
 }  // namespace
@@ -323,8 +334,13 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
   // the caller's texts stay as they were.
   if (!answered || transfer.overLimit || result == CURLE_FILESIZE_EXCEEDED || result == CURLE_UNSUPPORTED_PROTOCOL ||
       result == CURLE_TOO_MANY_REDIRECTS || transfer.redirectRefused) {
-    if (options.failure && transfer.redirectRefused) *options.failure = HttpFailure::RedirectElsewhere;
-    if (options.failure && watch.Expired()) *options.failure = HttpFailure::NoData;
+    if (options.failure) {
+      long osErrno = 0;
+      curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+      *options.failure = transfer.redirectRefused ? HttpFailure::RedirectElsewhere
+                         : watch.Expired()        ? HttpFailure::NoData
+                                                  : FailureOf(result, osErrno);
+    }
     return {};
   }
 

@@ -31,7 +31,10 @@ enum HttpMethod : int {
 // Why a request gave no answer.
 enum class HttpFailure {
   None,               // an answer came (perhaps cut short)
-  NoAnswer,           // bad URL, no connection, TLS, closed, a time-out, over a limit
+  NoAnswer,           // bad URL, no connection (other than below), TLS, closed, over a limit
+  Refused,            // the host refused the connection (nothing listens on the port)
+  HostNotFound,       // the host's name could not be resolved
+  TimedOut,           // no connection, or no whole answer, within the settings' time limits
   NoData,             // nothing came in or went out for the settings' noDataTimeoutSeconds
   RedirectElsewhere,  // a request that carries a secret was sent on to another scheme, host or port
 };

@@ -55,7 +55,9 @@ TEST(CliCollect, SegmentsPrintsOneSegmentAndDatePerLineAndFilterReadsThem) {
     EXPECT_EQ(fields[0].size(), 15u) << "a segment such as D123A0 ~ D132A9: " << line;
     EXPECT_TRUE(fields[1] >= "2026-11-01" && fields[1] <= "2026-11-30") << line;
   }
-  EXPECT_EQ(run.err, "当前共检索到23个数据,请等待获取完毕\n号段获取完毕！请手动跳转筛选页面!\n");
+  EXPECT_EQ(run.err,
+            "当前共检索到23个数据,请等待获取完毕 / the portal holds 23 rows; collecting them all\n"
+            "号段获取完毕！请手动跳转筛选页面! / all segments collected\n");
   EXPECT_EQ(RequestCount(portal), 3);
 
   const CliRun filtered = RunCli({"filter", "--region", "广东-粤B", "--include", ""}, run.out);
@@ -70,7 +72,9 @@ TEST(CliCollect, WithoutASignedInSessionSegmentsEndsAtOnceAndFails) {
                              "--start", "2026-11-01", "--end", "2026-11-30"});
   EXPECT_EQ(run.status, kExitFailed);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.ends_with("号段获取完毕！请手动跳转筛选页面!\n")) << run.err;
+  // What is missing, and no closing line that a script would read as "all collected".
+  EXPECT_NE(run.err.find("门户未正常应答"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("号段获取完毕"), std::string::npos) << run.err;
   EXPECT_EQ(RequestCount(portal), 1);
 }
 
@@ -85,7 +89,7 @@ TEST(CliCollect, OverdueCollectsOnceAndReadsTheDaysFileTheSecondTime) {
   ASSERT_EQ(first.status, kExitOk) << first.err;
   ASSERT_EQ(Lines(first.out).size(), 25u);
   EXPECT_TRUE(first.out.starts_with("粤B")) << first.out;
-  EXPECT_TRUE(first.err.ends_with("逾期获取完毕！请手动跳转筛选页面!\n")) << first.err;
+  EXPECT_TRUE(first.err.ends_with("逾期获取完毕！请手动跳转筛选页面! / all overdue plates collected\n")) << first.err;
   EXPECT_EQ(RequestCount(portal), 3);
 
   std::vector<std::filesystem::path> files;

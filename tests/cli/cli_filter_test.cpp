@@ -143,9 +143,9 @@ TEST(CliFilter, ReportsBadCommandLinesAndFilesItCannotUse) {
   const Case cases[] = {
       {{"filter", "--colour", "red"}, kExitUsage, "--colour"},
       {{"filter", "--region"}, kExitUsage, "--region"},
-      {{"filter", "a.txt", "b.txt"}, kExitUsage, "Usage"},
+      {{"filter", "a.txt", "b.txt"}, kExitUsage, "only one segments file"},
       {{"collect"}, kExitUsage, "collect"},
-      {{}, kExitUsage, "Usage"},
+      {{}, kExitUsage, "no command given"},
       {{"filter", folder.File("missing.txt")}, kExitFailed, "missing.txt"},
       {{"filter", "--out", folder.File("file/out.txt"), folder.File("file")}, kExitFailed, "file/out.txt"},
       // --out writes a file, it never makes folders for it.

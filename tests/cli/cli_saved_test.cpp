@@ -65,8 +65,11 @@ TEST_F(CliSaved, CheckSavedKeepsEachResultAndAsksOnlyWhatHasNone) {
                                 "粤B33333=drop"});
   ASSERT_TRUE(service.Started()) << service.Output();
   ASSERT_EQ(List({"add"}, "粤B12345\n粤B11111\n粤B33333\n").status, kExitOk);
+  // The variable is gone after the first run: a file gives every run the token.
+  ASSERT_TRUE(WriteWholeFile(folder_.File("token"), "tok\n"));
   const std::vector<std::string> check = {"check", "--saved", "--data-dir", folder_.Path(), "--service",
-                                          service.BaseUrl() + "/query", "--account", "demo"};
+                                          service.BaseUrl() + "/query", "--account", "demo", "--token-file",
+                                          folder_.File("token")};
   const CliRun first = RunCli(check);
   EXPECT_EQ(first.status, kExitFailed) << first.err;
   EXPECT_EQ(first.out, "1\t粤B12345\t由外部导入\t可用\n2\t粤B11111\t由外部导入\t占用\n3\t粤B33333\tErr.失败\t失败\n");
@@ -116,7 +119,8 @@ TEST_F(CliSaved, AKilledCheckIsResumedWhereItStopped) {
   for (const CliRun& refused : {add, clear}) {
     EXPECT_EQ(refused.status, kExitFailed);
     EXPECT_EQ(CountOf(refused.err, "\n"), 1) << refused.err;
-    EXPECT_NE(refused.err.find("正被另一个 Velkarin 程序使用"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("正被 velkarin-cli 进程 " + std::to_string(child) + " 使用"), std::string::npos)
+        << refused.err;
   }
 
   const std::string afterKill = List({"show"}).out;

@@ -25,16 +25,18 @@ TEST(ProgramOptions, EachCommandLineGetsItsActionTextAndExitCode) {
   const Case cases[] = {
       {{}, Action::Run, false, 0, "", ""},
       {{"--demo"}, Action::Run, true, 0, "", ""},
-      {{"--help"}, Action::ShowHelp, false, 0, "用法：velkarin [选项]", ""},
+      {{"--help"}, Action::ShowHelp, false, 0, "用法 / Usage: velkarin", ""},
       {{"-h"}, Action::ShowHelp, false, 0, "--demo", ""},
       {{"--version"}, Action::ShowVersion, false, 0, version, ""},
       {{"--demo", "--version"}, Action::ShowVersion, true, 0, version, ""},
-      {{"--bogus"}, Action::Refuse, false, 2, "", "velkarin：未知选项：--bogus\n"},
+      // One line, in both languages, pointing to the help.
+      {{"--bogus"}, Action::Refuse, false, 2, "",
+       "velkarin：未知选项：--bogus / unknown option: --bogus；详见 --help / see --help\n"},
       {{"-demo"}, Action::Refuse, false, 2, "", "未知选项：-demo"},
-      {{"settings.json"}, Action::Refuse, false, 2, "", "多余的参数：settings.json"},
+      {{"settings.json"}, Action::Refuse, false, 2, "", "多余的参数：settings.json / unexpected argument: settings.json"},
       // The first mistake is the one named; a mistake outweighs the version, help outweighs both.
-      {{"--version", "--x", "--y"}, Action::Refuse, false, 2, "", "未知选项：--x\n请用 velkarin --help"},
-      {{"--x", "--help"}, Action::ShowHelp, false, 0, "用法：", ""},
+      {{"--version", "--x", "--y"}, Action::Refuse, false, 2, "", "未知选项：--x / unknown option: --x；"},
+      {{"--x", "--help"}, Action::ShowHelp, false, 0, "用法 / Usage", ""},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -49,6 +51,9 @@ TEST(ProgramOptions, EachCommandLineGetsItsActionTextAndExitCode) {
     else EXPECT_NE(out.str().find(c.out), std::string::npos) << shown << out.str();
     if (c.err.empty()) EXPECT_EQ(err.str(), "") << shown;
     else EXPECT_NE(err.str().find(c.err), std::string::npos) << shown << err.str();
+    if (c.exitCode != 0) {
+      EXPECT_TRUE(err.str().ends_with("；详见 --help / see --help\n")) << err.str();
+    }
   }
 }
 

@@ -36,6 +36,7 @@
 #include "text/encoding.h"
 #include "text/text_routines.h"
 #include "gui_test_support.h"
+#include "fakes/freed_port.h"
 #include "page/browser_page.h"
 #include "platform/qt/browser/browser_frame.h"
 #include "platform/qt/browser/browser_load_failures.h"
@@ -107,19 +108,6 @@ class LoopbackServer {
   std::thread thread_;
   int port_ = 0;
 };
-
-// A loopback port that was free a moment ago and that nothing listens on now.
-int FreedPort() {
-  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(socket);
-  return ntohs(address.sin_port);
-}
 
 void ServePage(httplib::Response& response, const std::string& html) {
   response.set_header("Cache-Control", "no-store");
@@ -386,7 +374,7 @@ class BrowserTest : public QObject {
   // The browser's own error page speaks Chinese, and the log tells the
   // address and the reason in words.
   void anUnreachablePageIsExplainedInChineseAndLogged() {
-    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(FreedPort());
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(test::FreedPort());
     QSignalSpy finished(View(), &QWebEngineView::loadFinished);
     View()->setUrl(QUrl(url));
     QVERIFY(finished.wait(20000));

@@ -378,8 +378,11 @@ TEST_F(HttpEngineTest, NoServerGivesAnEmptyBodyAndLeavesTheTextsAlone) {
   const std::string url = gone->BaseUrl() + "/GetText.php";
   gone.reset();  // nothing listens on that port any more
   std::string cookies = "a=1 ; b=2", answerCookies = "before", headers = "before";
-  EXPECT_EQ(SendHttpRequest(url, {.cookieText = &cookies, .responseCookies = &answerCookies, .responseHeaders = &headers}),
+  HttpFailure failure = HttpFailure::None;
+  EXPECT_EQ(SendHttpRequest(url, {.cookieText = &cookies, .responseCookies = &answerCookies, .responseHeaders = &headers,
+                                  .failure = &failure}),
             "");
+  EXPECT_EQ(failure, HttpFailure::Refused) << "the reason a user can act on";
   EXPECT_EQ(cookies, "a=1 ; b=2");
   EXPECT_EQ(answerCookies, "before");
   EXPECT_EQ(headers, "before");
@@ -491,10 +494,14 @@ TEST_F(HttpEngineTest, AConnectionThatIsNeverAcceptedEndsWithinTheConnectTimeOut
 
   const HttpClientSettings quick{.connectTimeoutSeconds = 2};
   const auto start = Clock::now();
-  EXPECT_EQ(SendHttpRequest("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x", {.client = &quick}), "");
+  HttpFailure failure = HttpFailure::None;
+  EXPECT_EQ(SendHttpRequest("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x",
+                            {.client = &quick, .failure = &failure}),
+            "");
   const double took = SecondsSince(start);
   EXPECT_GE(took, 1.5) << "the connection was not held up: the test proves nothing";
   EXPECT_LT(took, 8.0);
+  EXPECT_EQ(failure, HttpFailure::TimedOut);
   for (int s : fillers) ::close(s);
   ::close(listener);
 }

@@ -30,11 +30,15 @@ check() {
   else grep -qF -- "$err" "$scratch/err.txt" || fail "velkarin $*: no \"$err\" in its error text"; fi
 }
 
-check 0 "用法：velkarin [选项]" "" --help
+check 0 "用法 / Usage: velkarin" "" --help
 check 0 "--demo" "" -h
+check 0 "show the version and exit" "" --help
 check 0 "velkarin $version" "" --version
-check 2 "" "velkarin：未知选项：--no-such-option" --no-such-option
-check 2 "" "多余的参数：extra" extra
-[[ $(cat "$scratch/out.txt" "$scratch/err.txt" | wc -l) -le 2 ]] || fail "a refusal should be short"
+# A refusal: one line, in both languages, pointing to the help.
+refusal="；详见 --help / see --help"
+check 2 "" "velkarin：未知选项：--no-such-option / unknown option: --no-such-option$refusal" --no-such-option
+[[ $(cat "$scratch/out.txt" "$scratch/err.txt" | wc -l) -eq 1 ]] || fail "a refusal is one line"
+check 2 "" "多余的参数：extra / unexpected argument: extra$refusal" extra
+[[ $(cat "$scratch/out.txt" "$scratch/err.txt" | wc -l) -eq 1 ]] || fail "a refusal is one line"
 [[ -z $(ls -A "$HOME") ]] || fail "answering on the terminal wrote into the home: $(ls -A "$HOME")"
 echo "help, version and refusals answered on the terminal without a display"

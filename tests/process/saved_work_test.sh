@@ -32,7 +32,9 @@ start_window() {
   # The window holds the list from before it shows: the command line keeps off.
   "$cli" list clear --data-dir "$data" >/dev/null 2>"$scratch/refused.log" && fail "$1: list clear ran beside the window"
   [[ $(wc -l <"$scratch/refused.log") -eq 1 ]] || fail "$1: the refusal is not one line: $(cat "$scratch/refused.log")"
-  grep -q '正被另一个 Velkarin 程序使用' "$scratch/refused.log" || fail "$1: the refusal does not say why"
+  # It names the window program that holds the list and says to close it.
+  grep -qF "正被窗口程序 velkarin 进程 $run 使用" "$scratch/refused.log" &&
+    grep -qF "close its window" "$scratch/refused.log" || fail "$1: the refusal does not say who holds the list: $(cat "$scratch/refused.log")"
 }
 same_list() {
   "$cli" list show --data-dir "$data" >"$scratch/shown.txt" || fail "$1: list show failed"

@@ -122,6 +122,17 @@ WorkStoreOpening OpenLocked(const std::string& path, int lockFd, std::string err
   return opening;
 }
 
+// Which program holds the list and what to do about it.
+std::string InUseNote(const std::string& path, const StoreLockHolder& holder) {
+  const std::string held = "保存的列表 " + path + " 正被";
+  const std::string untouched = "使用，本次不读也不写它：";
+  if (holder.program.empty())
+    return held + "另一个 Velkarin 程序" + untouched + "请关闭 Velkarin查号软件 的窗口，或等 velkarin-cli 结束后再试";
+  const std::string who = holder.program + " 进程 " + std::to_string(holder.pid) + " ";
+  if (holder.program == kWindowProgramName) return held + "窗口程序 " + who + untouched + "请关闭它的窗口后再试";
+  return held + " " + who + untouched + "请等它结束后再试";
+}
+
 }  // namespace
 
 std::string WorkStorePath(const std::string& folder) { return folder + "/" + kWorkStoreFileName; }
@@ -129,7 +140,7 @@ std::string WorkStorePath(const std::string& folder) { return folder + "/" + kWo
 WorkStoreOpening OpenWorkStore(const std::string& folder, StoreUse use) {
   const std::string path = WorkStorePath(folder);
   if (use == StoreUse::Read) {
-    if (!Exists(path)) return WorkStoreOpening{Outcome::Missing, nullptr, {}};
+    if (!Exists(path)) return WorkStoreOpening{Outcome::Missing, nullptr, {}, {}};
     std::string error;
     sqlite3* db = OpenChecked(path, StoreUse::Read, error);
     if (!db) return Failed(Outcome::Unreadable, "保存的列表无法读取（" + error + "）：" + path);
@@ -143,10 +154,15 @@ WorkStoreOpening OpenWorkStore(const std::string& folder, StoreUse use) {
   if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK;
     ::close(lockFd);
-    if (busy)
-      return Failed(Outcome::InUse, "保存的列表 " + path + " 正被另一个 Velkarin 程序使用：本次不读也不写它");
+    if (busy) {
+      const StoreLockHolder holder = ReadStoreLockHolder(path + ".lock");
+      WorkStoreOpening opening = Failed(Outcome::InUse, InUseNote(path, holder));
+      opening.holder = holder;
+      return opening;
+    }
     return Failed(Outcome::Unwritable, "无法锁定 " + path + ".lock：本次运行的列表和结果不会保存");
   }
+  WriteStoreLockHolder(lockFd);
   return OpenLocked(path, lockFd, {});
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sqlite/sqlite_work_store.h"
+#include "platform/sqlite/store_lock_holder.h"
 
 namespace vk {
 
@@ -36,6 +37,7 @@ struct WorkStoreOpening {
   // UTF-8 lines for the log: what was moved aside and where, why nothing is
   // kept this run.
   std::vector<std::string> notes;
+  StoreLockHolder holder;  // InUse: the program that holds the lock, when it is known
 };
 
 std::string WorkStorePath(const std::string& folder);
