@@ -40,6 +40,7 @@ const char* const kWindowWidthKey = "windowWidth";
 const char* const kWindowHeightKey = "windowHeight";
 const char* const kWindowMaximisedKey = "windowMaximised";
 const char* const kScoreRulesKey = "scoreRules";
+const char* const kQueryTokenNotKeptKey = "queryTokenNotKept";
 // No screen is wider or taller; the window itself keeps to its smallest size.
 constexpr long long kLargestWindowSide = 16384;
 
@@ -130,6 +131,7 @@ void ReadWindowSettings(const nlohmann::json& doc, SettingsReadResult& result) {
   ReadNumberEntry(doc, kWindowWidthKey, 0, kLargestWindowSide, s.windowWidth, result);
   ReadNumberEntry(doc, kWindowHeightKey, 0, kLargestWindowSide, s.windowHeight, result);
   ReadBoolEntry(doc, kWindowMaximisedKey, s.windowMaximised, result);
+  ReadBoolEntry(doc, kQueryTokenNotKeptKey, s.queryTokenNotKept, result);
 }
 
 // An array of lines (UTF-8) in the rules' text form; a bad line keeps the
@@ -279,6 +281,7 @@ std::string SerializeSettings(const Settings& settings) {
   nlohmann::ordered_json rules = nlohmann::ordered_json::array();
   for (const std::string& line : ScoreRulesLines(settings.scoreRules)) rules.push_back(GbkToUtf8(line));
   doc[kScoreRulesKey] = rules;
+  doc[kQueryTokenNotKeptKey] = settings.queryTokenNotKept;
   return doc.dump(2) + "\n";
 }
 

@@ -50,6 +50,9 @@ struct Settings {
   // The plates' score ("评分"): shapes with points, liked and disliked
   // digits; kept as the lines of the rules' text form (key scoreRules).
   ScoreRules scoreRules = DefaultScoreRules();
+  // The last access token typed in "设置" could not be kept: no credential
+  // store answered. The next start says so, since it finds no token.
+  bool queryTokenNotKept = false;
 };
 
 // The maker's release key, the default of updatePublicKey.

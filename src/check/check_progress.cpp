@@ -27,6 +27,12 @@ CheckProgress CheckProgressMeter::Measure(std::int64_t nowMs, int done) {
   return progress;
 }
 
+void CheckProgressMeter::LeaveOut(std::int64_t ms) {
+  if (ms <= 0) return;
+  // The history moves forward by the stretch: the rate's span no longer holds it.
+  for (Sample& sample : samples_) sample.ms += ms;
+}
+
 std::optional<CheckProgress> CheckProgressMeter::MeasureIfDue(std::int64_t nowMs, int done) {
   if (lastGivenMs_ && nowMs - *lastGivenMs_ < kShowEveryMs) return std::nullopt;
   return Measure(nowMs, done);

@@ -39,6 +39,10 @@ class CheckProgressMeter {
 
   std::int64_t StartMs() const { return startMs_; }
 
+  // A stretch in which no row was handed out because a question waited for
+  // the user: left out of the rate, as if the run had not been there.
+  void LeaveOut(std::int64_t ms);
+
  private:
   struct Sample {
     std::int64_t ms;

@@ -141,10 +141,13 @@ void CheckRun::WaitWhile(const std::function<bool()>& busy, bool untilPause) {
 
 void CheckRun::AskWhetherToGoOn(const std::string& answer) {
   if (env_.log) env_.log(CheckPauseLine(answer));
+  const std::int64_t askedAt = NowMs();
   const bool goOn = env_.confirmContinue(answer);
   {
     std::lock_guard lock(CheckLock());
     pauseAnswer_.clear();
+    // The time the question was open is not the service's: it stays out of the rate.
+    if (meter_) meter_->LeaveOut(NowMs() - askedAt);
   }
   if (!goOn) {
     Stop();

@@ -11,6 +11,13 @@ namespace {
 
 std::string Count(int n) { return std::to_string(n); }
 
+// "可用A，占用T，逾期O，失败F，用时…".
+std::string Totals(const CheckTally& tally) {
+  return Gbk("可用") + Count(tally.available) + Gbk("，占用") + Count(tally.taken) + Gbk("，逾期") +
+         Count(tally.overdue) + Gbk("，失败") + Count(tally.failed) + Gbk("，用时") +
+         DurationText(tally.elapsedMs / 1000);
+}
+
 }  // namespace
 
 std::string CheckStartLine(int plates, int lineIndex, const std::string& serviceUrl) {
@@ -31,10 +38,10 @@ std::string CheckStopLine(const CheckTally& tally) {
   return Gbk("已停止：已查询") + Count(tally.Done()) + Gbk("个，剩余") + Count(tally.remaining) + Gbk("个");
 }
 
-std::string CheckEndLine(const CheckTally& tally) {
-  return Gbk("查询结束：可用") + Count(tally.available) + Gbk("，占用") + Count(tally.taken) + Gbk("，逾期") +
-         Count(tally.overdue) + Gbk("，失败") + Count(tally.failed) + Gbk("，用时") +
-         DurationText(tally.elapsedMs / 1000);
+std::string CheckEndLine(const CheckTally& tally) { return Gbk("查询结束：") + Totals(tally); }
+
+std::string CheckOutcomeText(const CheckTally& tally) {
+  return tally.stopped ? CheckStopLine(tally) + Gbk("，") + Totals(tally) : CheckEndLine(tally);
 }
 
 std::string CheckPauseLine(const std::string& answer) {

@@ -36,6 +36,11 @@ std::string CheckStopLine(const CheckTally& tally);
 // "查询结束：可用A，占用T，逾期O，失败F，用时…".
 std::string CheckEndLine(const CheckTally& tally);
 
+// What stays on the rate line once a run has ended, in place of its rate and
+// time left: the end line, or for a stopped run
+// "已停止：已查询X个，剩余Y个，可用A，占用T，逾期O，失败F，用时…".
+std::string CheckOutcomeText(const CheckTally& tally);
+
 // A pause for a service that keeps giving the same useless answer: the log's
 // line and the question to the user (继续 / 停止), both naming the answer.
 std::string CheckPauseLine(const std::string& answer);

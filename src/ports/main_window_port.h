@@ -2,6 +2,7 @@
 // What the logic may do to the main window. Every text is GBK. Callable from any
 // thread: an implementation carries the call over to the window's own thread.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ class MainWindowPort {
   // Shows text on the list with a busy bar, so a long command on the list
   // is seen working; an empty text takes it away.
   virtual void ShowListWork(WindowList list, const std::string& text) = 0;
+  // Scrolls list so the row at that list position is in view (as soon as the
+  // view shows it), e.g. the first of the rows an import added.
+  virtual void ShowListRow(WindowList list, std::size_t position) = 0;
   virtual void SetControlVisible(WindowControl control, bool visible) = 0;
   virtual void SetCurrentPage(int page) = 0;  // page of 选择夹2
   virtual std::string EditText(WindowEdit edit) = 0;

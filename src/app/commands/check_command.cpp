@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/commands/settings_command.h"
 #include "app/worker.h"
 #include "check/check_summary.h"
 #include "check/query_service_address.h"
@@ -23,16 +24,20 @@ void SetCheckButtonsRunning(MainWindowPort& window, bool running) {
   window.SetButtonDisabled(WindowButton::StopCheck, !running);
 }
 
-// The settings a run cannot do without, by the names "设置" gives them (GBK,
-// joined by "、"); empty when all are there.
+// What keeps a run from starting, by the names "设置" gives the settings
+// (GBK): "还没有设置" and those missing, joined by "、", and a token the
+// credential store could not keep; empty when all are there.
 std::string MissingQuerySettings(const App& app) {
   const std::shared_ptr<const Settings> settings = app.CurrentSettings();
+  const bool noToken = app.QueryAccessToken().empty();
+  const bool tokenNotKept = noToken && settings->queryTokenNotKept;
   std::vector<const char*> missing;
   if (settings->queryServiceUrl.empty()) missing.push_back("查询服务地址");
   if (settings->queryAccountName.empty()) missing.push_back("查询账号");
-  if (app.QueryAccessToken().empty()) missing.push_back("访问令牌");
+  if (noToken && !tokenNotKept) missing.push_back("访问令牌");
   std::string text;
-  for (const char* name : missing) text += (text.empty() ? "" : Gbk("、")) + Gbk(name);
+  for (const char* name : missing) text += (text.empty() ? Gbk("还没有设置") : Gbk("、")) + Gbk(name);
+  if (tokenNotKept) text += (text.empty() ? "" : Gbk("；")) + TokenNotKeptText();
   return text;
 }
 
@@ -106,16 +111,18 @@ CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app) {
 
 namespace {
 
-// False, after saying what is missing and offering "设置", when a run cannot start.
-bool HasQuerySettings(const std::shared_ptr<App>& app, const std::function<void()>& openSettings) {
+// False, after saying what is missing and offering "设置", when a run cannot
+// start; true when "设置" was confirmed with everything filled in, so the run
+// the user asked for goes on.
+bool HasQuerySettings(const std::shared_ptr<App>& app, const std::function<bool()>& openSettings) {
   const std::string missing = MissingQuerySettings(*app);
   if (missing.empty()) return true;
-  const std::string text = Gbk("无法开始查询：还没有设置") + missing +
-                           Gbk("。\r\n\r\n请在“设置”中填写后再开始查询。现在打开“设置”吗？");
-  if (app->Messages().ShowMessage(text, kButtonsYesNo, kIconWarning, Gbk("温馨提示："), true) == kAnswerYes &&
-      openSettings)
-    openSettings();
-  return false;
+  const std::string text =
+      Gbk("无法开始查询：") + missing + Gbk("。\r\n\r\n请在“设置”中填写后再开始查询。现在打开“设置”吗？");
+  if (app->Messages().ShowMessage(text, kButtonsYesNo, kIconWarning, Gbk("温馨提示："), true) != kAnswerYes ||
+      !openSettings || !openSettings())
+    return false;
+  return MissingQuerySettings(*app).empty();
 }
 
 // Starts the run of environment: the buttons, the counters, the log's lines
@@ -135,6 +142,8 @@ void BeginWindowRun(const std::shared_ptr<App>& app, CheckRunEnvironment environ
         const CheckTally tally = run->Tally();
         if (tally.stopped) app->Log().AppendLog(CheckStopLine(tally));
         app->Log().AppendLog(CheckEndLine(tally));
+        // A rate and a time left mean nothing once the run is over.
+        app->Window().SetLabelText(WindowLabel::CheckRate, CheckOutcomeText(tally));
         ending.Run();
         // The driver waits here until the user closes the notice.
         app->ShowNotice(Gbk("查询结束！"));
@@ -147,7 +156,7 @@ void BeginWindowRun(const std::shared_ptr<App>& app, CheckRunEnvironment environ
 
 }  // namespace
 
-bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings) {
+bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<bool()>& openSettings) {
   if (!HasQuerySettings(app, openSettings)) return false;
   const std::optional<bool> onlyUnanswered = ChooseContinue(*app);
   if (!onlyUnanswered) return false;
@@ -161,7 +170,7 @@ bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>&
   return true;
 }
 
-bool StartFailedCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings) {
+bool StartFailedCheckRun(const std::shared_ptr<App>& app, const std::function<bool()>& openSettings) {
   if (const std::shared_ptr<CheckRun> running = app->CheckRuns().NewestRun(); running && running->IsRunning()) {
     app->Log().AppendLog(Gbk("重查失败：正在查询，请在查询结束或停止后再重查失败"));
     return false;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <utility>
 
+#include "app/commands/saved_check_state.h"
 #include "app/saved_choices.h"
 #include "app/saved_lists.h"
 #include "app/store_texts.h"
@@ -115,6 +116,8 @@ void SavedWork::Load(std::unique_ptr<SqliteWorkStore> store) {
       if (!replaced) store.reset();
     }
   }
+  // A check the last run left unfinished is seen at once, counters and all.
+  ShowSavedCheckState(*app_);
   if (store && !readOnly_) {
     writer_.Follow(SavedList::Segments, app_->Segments());
     writer_.Follow(SavedList::Plates, app_->Plates());

@@ -68,6 +68,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   connect(tabs_, &TabControl::TabClicked, this, [this](int index) {
     if (hooks_.tabClicked) hooks_.tabClicked(index);
   });
+  connect(tabs_->Bar(), &QTabBar::currentChanged, this, [this] { ShowAnnouncementWhereWanted(); });
   trimTimer_.setInterval(3000);
   connect(&trimTimer_, &QTimer::timeout, this, [this] {
     if (hooks_.timerTick) hooks_.timerTick();
@@ -180,6 +181,7 @@ void MainWindow::BuildCheckPage(QWidget* page) {
   areaLayout->setSpacing(4);
   areaLayout->addWidget(plateList_, 1);
   areaLayout->addWidget(BuildFindBar(plateArea));
+  areaLayout->addWidget(BuildPlateFoot(plateArea));
   areaLayout->activate();  // the list has its size before the page is first shown
   FitNumberColumn(plateList_, kWidestRowNumber);
   plateMenu_ = CreateListMenu(plateList_, "菜单", PlateMenuItems());
@@ -218,6 +220,21 @@ QWidget* MainWindow::BuildFindBar(QWidget* parent) {
   return findBar_;
 }
 
+QWidget* MainWindow::BuildPlateFoot(QWidget* parent) {
+  auto* foot = new QWidget(parent);
+  foot->setObjectName(QString::fromUtf8("号牌列表脚注"));
+  auto* row = new QHBoxLayout(foot);
+  row->setContentsMargins(0, 0, 0, 0);
+  plateCount_ = new QLabel(QString::fromUtf8("共0个号牌"), foot);
+  plateCount_->setObjectName(QString::fromUtf8("透明标签_数量"));
+  plateCount_->setProperty("legend", true);
+  row->addWidget(plateCount_, 1);
+  followCheck_ = new QCheckBox(QString::fromUtf8("查询时跟随当前号牌"), foot);
+  followCheck_->setObjectName(QString::fromUtf8("选择框_跟随"));
+  row->addWidget(followCheck_);
+  return foot;
+}
+
 void MainWindow::BuildLogGroup() {
   auto* group = PlaceGroup(this, "分组框2", "操作日志", 478, 80, 356, 556);
   AnchorEdges(group, {0.5, 0, 1, 1});
@@ -235,6 +252,25 @@ void MainWindow::BuildAnnouncementGroup() {
   announcementLabel_->setWordWrap(true);
   announcementLabel_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   announcementGroup_->raise();
+  announcementGroup_->hide();  // until there is something to say
+}
+
+void MainWindow::SetAnnouncementText(const QString& text) {
+  announcementLabel_->setText(text);
+  ShowAnnouncementWhereWanted();
+}
+
+void MainWindow::DismissAnnouncement() {
+  announcementDismissed_ = true;
+  ShowAnnouncementWhereWanted();
+}
+
+void MainWindow::ShowAnnouncementWhereWanted() {
+  // It covers the page in front; only the browser's page has room to spare
+  // for it before the user signs in.
+  constexpr int kCollectPage = 0;
+  announcementGroup_->setVisible(!announcementDismissed_ && tabs_->CurrentPage() == kCollectPage &&
+                                 !announcementLabel_->text().trimmed().isEmpty());
 }
 
 QPushButton* MainWindow::Button(const char* objectName) const {

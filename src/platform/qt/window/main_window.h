@@ -4,6 +4,7 @@
 // browser, the lists and the log its extra room. It holds no logic: what its
 // events mean is decided by the hooks the front end installs.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -56,6 +57,10 @@ class MainWindow : public QWidget {
   QPlainTextEdit* LogBox() const { return logBox_; }
   QGroupBox* AnnouncementGroup() const { return announcementGroup_; }
   QLabel* AnnouncementLabel() const { return announcementLabel_; }
+  // The announcement is shown over "号段采集" only, only while it has
+  // something to say, and never again once dismissed (a tab click).
+  void SetAnnouncementText(const QString& text);
+  void DismissAnnouncement();
   QLabel* RemainingLabel() const { return remainingLabel_; }
   QLabel* AvailableLabel() const { return availableLabel_; }
   QLabel* RateLabel() const { return rateLabel_; }
@@ -75,6 +80,10 @@ class MainWindow : public QWidget {
   QWidget* FindBar() const { return findBar_; }
   QLineEdit* FindEdit() const { return findEdit_; }
   QLabel* FindNote() const { return findNote_; }
+  // Under the plate list: how many rows the list and the current view hold,
+  // and the option that keeps a running check's current row in view.
+  QLabel* PlateCountLabel() const { return plateCount_; }
+  QCheckBox* FollowCheckBox() const { return followCheck_; }
   // What a long command is doing, over the bottom of each list.
   ListWorkStrip* SegmentWork() const { return segmentWork_; }
   ListWorkStrip* PlateWork() const { return plateWork_; }
@@ -92,6 +101,8 @@ class MainWindow : public QWidget {
   void BuildCheckPage(QWidget* page);
   void BuildCheckOrderRow(QWidget* group, int y);
   QWidget* BuildFindBar(QWidget* parent);
+  QWidget* BuildPlateFoot(QWidget* parent);
+  void ShowAnnouncementWhereWanted();
   void BuildLogGroup();
   void BuildAnnouncementGroup();
 
@@ -103,6 +114,7 @@ class MainWindow : public QWidget {
   QPlainTextEdit* logBox_ = nullptr;
   QGroupBox* announcementGroup_ = nullptr;
   QLabel* announcementLabel_ = nullptr;
+  bool announcementDismissed_ = false;
   QLabel* remainingLabel_ = nullptr;
   QLabel* availableLabel_ = nullptr;
   QLabel* rateLabel_ = nullptr;
@@ -116,6 +128,8 @@ class MainWindow : public QWidget {
   QWidget* findBar_ = nullptr;
   QLineEdit* findEdit_ = nullptr;
   QLabel* findNote_ = nullptr;
+  QLabel* plateCount_ = nullptr;
+  QCheckBox* followCheck_ = nullptr;
   ListWorkStrip* segmentWork_ = nullptr;
   ListWorkStrip* plateWork_ = nullptr;
   QMenu* segmentMenu_ = nullptr;

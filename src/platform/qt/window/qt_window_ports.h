@@ -48,6 +48,7 @@ class QtMainWindowPort : public MainWindowPort {
   void SetButtonDisabled(WindowButton button, bool disabled) override;
   void SetMenuItemDisabled(WindowMenuItem item, bool disabled) override;
   void ShowListWork(WindowList list, const std::string& text) override;
+  void ShowListRow(WindowList list, std::size_t position) override;
   void SetControlVisible(WindowControl control, bool visible) override;
   void SetCurrentPage(int page) override;
   std::string EditText(WindowEdit edit) override;
