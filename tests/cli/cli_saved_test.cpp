@@ -131,6 +131,8 @@ TEST_F(CliSaved, CheckSavedFailedAsksOnlyTheFailedRows) {
                 .status,
             kExitUsage)
       << "--failed goes with --saved";
+}
+
 std::string PlateLines(int first, int count) {
   std::string lines;
   for (int i = first; i < first + count; ++i) lines += "粤B" + std::to_string(100000 + i) + "\n";
