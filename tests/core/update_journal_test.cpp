@@ -404,6 +404,7 @@ const Point kRollbackPoints[] = {
     {"remove lib", Outcome::Old},
     {"rename readme.txt -> work/files/readme.txt", Outcome::Old},
     {"rename work/kept/readme.txt -> readme.txt", Outcome::Old},
+    {"write data/update-state.json", Outcome::Old},  // the release is not offered again
     {"remove work", Outcome::Old},
     {"remove abc.zip", Outcome::Old},
     {"remove .velkarin-update-journal", Outcome::Old},

@@ -434,7 +434,7 @@ TEST(WorkStore, TheCommandLineReadingADamagedStoreIsToldSoAndLeavesItAlone) {
   EXPECT_EQ(opening.outcome, WorkStoreOpening::Outcome::Unreadable);
   EXPECT_FALSE(opening.store);
   ASSERT_EQ(opening.notes.size(), 1u);
-  EXPECT_NE(opening.notes[0].find("保存的列表无法读取"), std::string::npos) << opening.notes[0];
+  EXPECT_NE(opening.notes[0].find("保存的列表已损坏"), std::string::npos) << opening.notes[0];
   EXPECT_NE(opening.notes[0].find(path), std::string::npos) << opening.notes[0];
   EXPECT_EQ(ReadFile(path), std::string(4096, 'x'));
   EXPECT_EQ(MovedAsideFile(folder.Path()), "");
