@@ -198,7 +198,8 @@ std::string ServiceSilenceLine(HttpFailure failure, const std::string& url) {
     case HttpFailure::HostNotFound: why = &msg::kHostNotFound; break;
     case HttpFailure::TimedOut:
     case HttpFailure::NoData: why = &msg::kTimedOut; break;
-    case HttpFailure::NoAnswer: why = &msg::kNoAnswer; break;
+    case HttpFailure::NoAnswer:
+    case HttpFailure::Closed: why = &msg::kNoAnswer; break;
     case HttpFailure::None:
     case HttpFailure::RedirectElsewhere: return {};  // an answer, or a row's note says why
   }

@@ -570,9 +570,10 @@ TEST(CheckCommand, WithoutAddressAccountOrTokenNothingStartsAndOneMessageOffersT
     ASSERT_EQ(fake.messages->shown.size(), 1u) << c.what;
     const test::ShownMessage& shown = fake.messages->shown[0];
     EXPECT_NE(shown.text.find(Gbk(c.missing)), std::string::npos) << c.what << ": " << GbkToUtf8(shown.text);
-    if (c.tokenNotKept)  // the token is named for what happened to it, not as never set
+    if (c.tokenNotKept) {  // the token is named for what happened to it, not as never set
       for (const char* plain : {"设置访问令牌", "、访问令牌"})
         EXPECT_EQ(shown.text.find(Gbk(plain)), std::string::npos) << c.what << ": " << GbkToUtf8(shown.text);
+    }
     EXPECT_NE(shown.text.find(Gbk("现在打开“设置”吗？")), std::string::npos) << c.what;
     EXPECT_EQ(shown.buttons, kButtonsYesNo) << c.what;
     EXPECT_EQ(shown.title, Gbk("温馨提示：")) << c.what;
