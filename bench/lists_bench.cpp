@@ -3,7 +3,8 @@
 // 10,000 ticked segments through the filter (and again with the shapes
 // "AABB,+3", which test every one of the million candidates), then times "去除重复", "删除选中"
 // with half the rows ticked, "全选", "反选", colouring every row (and painting
-// every cell), and an export, each on 1,000,000 rows, printing one line per
+// every cell), scoring every plate ("评分") and ordering a best-first check's
+// rows, and an export, each on 1,000,000 rows, printing one line per
 // figure; for the filter, the commands and the export also the longest the
 // window would wait for the list meanwhile; last the process's peak memory.
 //
@@ -28,7 +29,9 @@
 
 #include "text/encoding.h"
 #include "text/text_routines.h"
+#include "check/check_run.h"
 #include "filter/number_shapes.h"
+#include "filter/plate_score.h"
 #include "filter/segment_filter.h"
 #include "lists/list_commands.h"
 #include "lists/list_layouts.h"
@@ -251,6 +254,24 @@ int main(int argc, char* argv[]) {
       for (int column = 0; column < 3; ++column) painted += plates.PaintColours(i, column).has_value();
   });
   Report(paintMs, kRows, static_cast<std::size_t>(painted), "paint: colours of all 3 cells of every row (cells)");
+
+  // 评分: every plate scored under the default rules (as the column, the sort
+  // and a best-first check score it), then the order of a best-first run.
+  std::vector<std::string> plateTexts;
+  plateTexts.reserve(kRows);
+  plates.ForEachRow([&plateTexts](const ListRow& row) { plateTexts.push_back(row.texts[kPlateNumberColumn]); });
+  long long scoreSum = 0;
+  const double scoreMs = Milliseconds([&] {
+    for (const std::string& plate : plateTexts) scoreSum += PlateScore(plate, DefaultScoreRules());
+  });
+  Report(scoreMs, kRows, plateTexts.size(), "评分: score every plate, default rules (plates; goal <= 200 ms)");
+  std::printf("%12s  %lld points in all\n", "", scoreSum);
+  CheckRunEnvironment bestFirst;
+  bestFirst.plates = std::shared_ptr<ListModel>(&plates, [](ListModel*) {});
+  bestFirst.plateScore = [](std::string_view plate) { return PlateScore(plate, DefaultScoreRules()); };
+  std::size_t ordered = 0;
+  const double orderMs = Milliseconds([&] { ordered = RowsToAsk(bestFirst).size(); });
+  Report(orderMs, kRows, ordered, "评分从高到低: the order a best-first check asks in (row ids)");
 
   const std::string file = folder + "/lists_bench_export.txt";
   std::size_t lines = 0;

@@ -1,8 +1,11 @@
 // start_bench: how long the window program takes from exec to its main window
-// being mapped on the display, the moment a user first sees it. Starts the
-// real program several times, each with a fresh home of its own (as a new
-// user's first start), and watches the X server for the main window's map
-// notice; prints every run and the median. Goal: a median of 400 ms or less.
+// being mapped on the display for good, the moment a user first sees the
+// window they will use. Starts the real program several times, each with a
+// fresh home of its own (as a new user's first start), and watches the X
+// server for map notices of windows with the main window's title: the time
+// is that of the window that then stays mapped, and each run also prints how
+// many such windows were mapped (1 unless a window was replaced by another).
+// Prints every run and the median. Goal: a median of 400 ms or less.
 //
 // Usage (on an X display, e.g. under xvfb-run -a):
 //   start_bench [runs] [program]   (defaults: 5 runs, the velkarin built alongside)
@@ -108,22 +111,51 @@ std::string WindowTitle(xcb_connection_t* x, xcb_window_t window) {
                      static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
-// Waits for a top-level window with the main window's title to be mapped;
-// the milliseconds since start, or a negative figure when none came in time.
-double WaitForMainWindow(xcb_connection_t* x, Clock::time_point start) {
+// What the user saw of the main window in one start: when the window that
+// stays was mapped, and how many windows with its title were mapped in all
+// (more than one: a window shown, taken away and replaced, a flicker).
+struct MainWindowSeen {
+  double stayingMappedMs = -1;  // negative: none came in time
+  int windowsMapped = 0;
+};
+
+// A main window counts as the one that stays when it has been mapped this
+// long without being unmapped or destroyed (the browser joins the window
+// well within it).
+constexpr double kStaysMappedMs = 3000;
+
+// Watches the top-level windows with the main window's title: the one mapped
+// last, until it has stayed mapped for kStaysMappedMs.
+MainWindowSeen WaitForMainWindow(xcb_connection_t* x, Clock::time_point start) {
   pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
+  MainWindowSeen seen;
+  xcb_window_t shown = XCB_WINDOW_NONE;
+  double shownAt = -1;
   while (MillisecondsSince(start) < kWaitForWindowMs) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
       std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
-      if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY) continue;
-      const double at = MillisecondsSince(start);
-      const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-      if (WindowTitle(x, map->window).find(kMainWindowTitle) != std::string::npos) return at;
+      const int type = event->response_type & 0x7f;
+      if (type == XCB_MAP_NOTIFY) {
+        const double at = MillisecondsSince(start);
+        const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+        if (WindowTitle(x, map->window).find(kMainWindowTitle) == std::string::npos) continue;
+        ++seen.windowsMapped;
+        shown = map->window;
+        shownAt = at;
+      } else if (type == XCB_UNMAP_NOTIFY) {
+        if (reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == shown) shown = XCB_WINDOW_NONE;
+      } else if (type == XCB_DESTROY_NOTIFY) {
+        if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == shown) shown = XCB_WINDOW_NONE;
+      }
     }
-    if (xcb_connection_has_error(x)) return -1;
+    if (shown != XCB_WINDOW_NONE && MillisecondsSince(start) - shownAt >= kStaysMappedMs) {
+      seen.stayingMappedMs = shownAt;
+      return seen;
+    }
+    if (xcb_connection_has_error(x)) return seen;
     ::poll(&fd, 1, 100);
   }
-  return -1;
+  return seen;
 }
 
 // Asks the program to end (it quits cleanly on SIGTERM) and reaps it.
@@ -172,14 +204,15 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "start_bench: cannot start %s\n", program.c_str());
       return 2;
     }
-    const double ms = WaitForMainWindow(x, start);
+    const MainWindowSeen seen = WaitForMainWindow(x, start);
     Stop(pid);
-    if (ms < 0) {
-      std::fprintf(stderr, "start_bench: run %d: no main window within %d ms\n", run, kWaitForWindowMs);
+    if (seen.stayingMappedMs < 0) {
+      std::fprintf(stderr, "start_bench: run %d: no main window that stayed within %d ms\n", run, kWaitForWindowMs);
       return 1;
     }
-    std::printf("run %d: exec to mapped main window %7.1f ms\n", run, ms);
-    times.push_back(ms);
+    std::printf("run %d: exec to mapped main window %7.1f ms   (main windows mapped: %d)\n", run,
+                seen.stayingMappedMs, seen.windowsMapped);
+    times.push_back(seen.stayingMappedMs);
   }
   std::sort(times.begin(), times.end());
   std::printf("median of %d runs: %7.1f ms   (goal: 400 ms or less)\n", runs, times[times.size() / 2]);

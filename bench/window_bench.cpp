@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -45,6 +46,7 @@
 
 #include "fakes/fake_ports.h"
 #include "gui_test_support.h"
+#include "filter/plate_score.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
 #include "platform/posix/files.h"
@@ -52,6 +54,7 @@
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/lists/list_views.h"
 #include "platform/qt/lists/statistics_view.h"
+#include "platform/qt/lists/plate_score_column.h"
 #include "platform/qt/qt_text.h"
 #include "segment_rows.h"
 #include "text/encoding.h"
@@ -464,6 +467,21 @@ class Bench {
            [&] { return Cell(kRows - 1, kPlateNumberColumn, Qt::BackgroundRole).value<QBrush>().color() == QColor(255, 0, 0) &&
                         Cell(0, kPlateNumberColumn, Qt::BackgroundRole).value<QBrush>().color() == QColor(0, 255, 0); });
     sortBy("撤销 of that sort, 1,000,000 rows", [this] { Trigger("撤销"); }, [&] { return firstPlate() == last; });
+    // 评分: the highest-scored plate first (its score computed from the plate for every row).
+    const int best = BestScore();
+    sortBy("排序 1,000,000 rows by 评分, highest first (header clicked)",
+           [&] { emit header->sectionClicked(kScoreViewColumn); },
+           [&] { return LogHas("按评分从高到低") && Cell(0, kScoreViewColumn).toInt() == best; });
+    sortBy("撤销 of the sort by 评分, 1,000,000 rows", [this] { Trigger("撤销"); }, [&] { return firstPlate() == last; });
+  }
+
+  // The highest score of any plate of the list, under the settings' rules.
+  int BestScore() const {
+    const ScoreRules rules = app_.CurrentSettings()->scoreRules;
+    int best = INT_MIN;
+    app_.Plates().ForEachRow(
+        [&](const ListRow& row) { best = std::max(best, PlateScore(row.texts[kPlateNumberColumn], rules)); });
+    return best;
   }
 
   MainWindow* window_;

@@ -29,7 +29,8 @@ void CheckPath(const vk::JsonDocument& document, std::string_view path) {
   const std::string json = document.GetText(path, true);
   const vk::JsonDocument value = document.GetObject(path);
   if (kind == vk::kJsonBroken || kind == vk::kJsonNothing) {
-    FUZZ_CHECK(text.empty() && json.empty());
+    // A null reads as nothing, while its JSON text is still "null".
+    FUZZ_CHECK(text.empty() && (json.empty() || (kind == vk::kJsonNothing && json == "null")));
     FUZZ_CHECK(document.Count(path) == 0 && document.GetNumber(path) == 0.0);
     FUZZ_CHECK(value.HoldsNothing());
     return;

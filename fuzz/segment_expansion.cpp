@@ -2,67 +2,87 @@
 // the portal's segment texts and the user's "包含" / "不包含" patterns.
 //
 // Input: a segment text, a tab, the include patterns, a tab, the exclude patterns.
+//
+// Everything expected is worked out here from the texts alone (the target's own
+// small readers), never with the routines under test.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filter/segment_expansion.h"
 #include "fuzz_check.h"
-#include "text/text_routines.h"
 
 namespace {
 
 constexpr std::size_t kMostCandidates = 100;
+constexpr std::size_t kFewestCharacters = 6;
+constexpr std::size_t kFewestDigitPlaces = 3;
+constexpr std::string_view kFullWidthComma = "\xA3\xAC";
 
-// The pattern texts as the user's edit boxes give them, GBK: a byte of 0x81
-// or more starts a two-byte character, which never ends at a "," (a stray
-// lead byte takes the "," after it). Pieces between commas, empty ones
-// included, but for one empty piece after a final comma; nothing for "".
+// The length of the GBK character at i: a byte of 0x81 or more starts a
+// two-byte character (a lone final byte is one), and "\r\n" counts as one
+// character as everywhere in the program's texts.
+std::size_t CharacterAt(std::string_view text, std::size_t i) {
+  if (i + 1 >= text.size()) return 1;
+  const auto byte = static_cast<unsigned char>(text[i]);
+  return byte >= 0x81 || (text[i] == '\r' && text[i + 1] == '\n') ? 2 : 1;
+}
+
+// The pattern texts as the user's edit boxes give them: pieces between "," and
+// the full-width "，" (whole characters only: a stray lead byte takes the ","
+// after it), empty ones included, but for one empty piece after a final comma;
+// nothing for "".
 std::vector<std::string> CommaPieces(std::string_view text) {
   std::vector<std::string> pieces;
   std::string piece;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ',') {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view character = text.substr(i, CharacterAt(text, i));
+    i += character.size();
+    if (character == "," || character == kFullWidthComma) {
       pieces.push_back(std::move(piece));
       piece.clear();
-    } else if (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size()) {
-      piece += text.substr(i++, 2);
     } else {
-      piece += text[i];
+      piece += character;
     }
   }
   if (!piece.empty()) pieces.push_back(std::move(piece));
   return pieces;
 }
 
-// Whether a candidate's digits pass, from the digits alone: no exclude piece
-// occurs in them and, when there are include pieces, one of them does (an
-// empty piece occurs everywhere).
-bool DigitsPass(const std::string& digits, const std::vector<std::string>& include,
-                const std::vector<std::string>& exclude) {
-  const auto occurs = [&digits](const std::string& piece) { return digits.find(piece) != std::string::npos; };
-  return std::none_of(exclude.begin(), exclude.end(), occurs) &&
-         (include.empty() || std::any_of(include.begin(), include.end(), occurs));
-}
+// A segment's template as the portal writes it ("粤B12345 ~ 粤B12444"): the
+// bytes before the first " ~" that starts at a character, where its digit
+// characters stand (byte offsets) and how many characters it has. Expandable
+// with 6 characters or more, 3 of them digits or more.
+struct Template {
+  bool expandable = false;
+  std::string bytes;
+  std::vector<std::size_t> digitOffsets;
+  std::size_t characters = 0;
+  std::vector<std::size_t> digitPlaces;  // which characters are digits
+  std::string digits;                    // those digits read together
+};
 
-// A plate's digits, read at the template's digit places, after checking that
-// every other character is the template's own.
-std::string PlateDigits(const std::string& plate, const vk::SegmentTemplate& t) {
-  const std::vector<std::string> characters = vk::SplitCharacters(plate);
-  FUZZ_CHECK(characters.size() == t.characters.size());
-  std::string digits;
-  for (std::size_t i = 0, place = 0; i < characters.size(); ++i) {
-    if (place < t.digitPlaces.size() && t.digitPlaces[place] == i) {
-      FUZZ_CHECK(characters[i].size() == 1 && characters[i][0] >= '0' && characters[i][0] <= '9');
-      digits += characters[i];
-      ++place;
-    } else {
-      FUZZ_CHECK(characters[i] == t.characters[i]);
-    }
+Template ReadTemplate(std::string_view segment) {
+  Template t;
+  for (std::size_t i = 0; i < segment.size(); i += CharacterAt(segment, i)) {
+    if (segment.substr(i, 2) != " ~") continue;
+    t.bytes = segment.substr(0, i);
+    break;
   }
-  return digits;
+  for (std::size_t i = 0; i < t.bytes.size(); ++t.characters) {
+    const std::size_t length = CharacterAt(t.bytes, i);
+    if (length == 1 && t.bytes[i] >= '0' && t.bytes[i] <= '9') {
+      t.digitOffsets.push_back(i);
+      t.digitPlaces.push_back(t.characters);
+      t.digits += t.bytes[i];
+    }
+    i += length;
+  }
+  t.expandable = t.characters >= kFewestCharacters && t.digits.size() >= kFewestDigitPlaces;
+  return t;
 }
 
 // The decimal count one above, same width ("" past the last).
@@ -77,39 +97,53 @@ std::string Next(std::string count) {
   return {};
 }
 
+// Where the counting starts: the template's digits, or all zeros when they read 0 or 1.
+std::string FirstCount(const std::string& digits) {
+  const bool zeroOrOne = digits.find_first_not_of('0') >= digits.size() - 1 && digits.back() <= '1';
+  return zeroOrOne ? std::string(digits.size(), '0') : digits;
+}
+
+// Whether a candidate's digits pass: no exclude piece occurs in them and, when
+// there are include pieces, one of them does (an empty piece occurs everywhere).
+bool DigitsPass(const std::string& digits, const std::vector<std::string>& include,
+                const std::vector<std::string>& exclude) {
+  const auto occurs = [&digits](const std::string& piece) { return digits.find(piece) != std::string::npos; };
+  return std::none_of(exclude.begin(), exclude.end(), occurs) &&
+         (include.empty() || std::any_of(include.begin(), include.end(), occurs));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto parts = fuzz::SplitInput(data, size, 3);
-  const std::string_view segment = parts[0];
   const vk::DigitPatterns patterns = vk::ReadDigitPatterns(parts[1], parts[2]);
   const std::vector<std::string> include = CommaPieces(parts[1]), exclude = CommaPieces(parts[2]);
-  FUZZ_CHECK(patterns.include == include && patterns.exclude == exclude);
+  FUZZ_CHECK(patterns.include == include && patterns.exclude == exclude && patterns.shapes.empty());
 
-  const vk::SegmentTemplate t = vk::ReadSegmentTemplate(segment);
-  const std::vector<std::string> all = vk::ExpandSegment(segment, {});
-  const std::vector<std::string> plates = vk::ExpandSegment(segment, patterns);
-  if (!vk::IsExpandableSegment(segment)) {
+  const Template expected = ReadTemplate(parts[0]);
+  const vk::SegmentTemplate t = vk::ReadSegmentTemplate(parts[0]);
+  const std::vector<std::string> all = vk::ExpandSegment(parts[0], {});
+  const std::vector<std::string> plates = vk::ExpandSegment(parts[0], patterns);
+  FUZZ_CHECK(vk::IsExpandableSegment(parts[0]) == expected.expandable);
+  if (!expected.expandable) {
     FUZZ_CHECK(t.characters.empty() && all.empty() && plates.empty());
     return 0;
   }
-  FUZZ_CHECK(t.characters.size() >= 6 && t.digits.size() >= 3 && t.digits.size() == t.digitPlaces.size());
+  FUZZ_CHECK(t.characters.size() == expected.characters && t.digitPlaces == expected.digitPlaces &&
+             t.digits == expected.digits);
 
-  // Without patterns: counting up one at a time from the start (0 for a start
-  // of 0 or 1), at most 100 passes, stopping early only when the digits run out.
-  FUZZ_CHECK(!all.empty() && all.size() <= kMostCandidates);
-  std::vector<std::string> counts;
-  for (const std::string& plate : all) counts.push_back(PlateDigits(plate, t));
-  const bool startsAtZero = vk::TextToInt(t.digits) <= 1;
-  FUZZ_CHECK(counts.front() == (startsAtZero ? std::string(t.digits.size(), '0') : t.digits));
-  for (std::size_t i = 1; i < counts.size(); ++i) FUZZ_CHECK(counts[i] == Next(counts[i - 1]));
-  if (all.size() < kMostCandidates) FUZZ_CHECK(counts.back() == std::string(t.digits.size(), '9'));
-
-  // With patterns: exactly those candidates whose digits pass them, in order.
-  std::vector<std::string> passing;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (DigitsPass(counts[i], include, exclude)) passing.push_back(all[i]);
+  // Without patterns: the template with the count in its digit places, counting
+  // up one at a time from the start, 100 passes, ending early only when the
+  // digits run out. With patterns: exactly those whose digits pass, in order.
+  std::vector<std::string> candidates, passing;
+  std::string count = FirstCount(expected.digits);
+  for (std::size_t pass = 0; pass < kMostCandidates && !count.empty(); ++pass, count = Next(count)) {
+    std::string plate = expected.bytes;
+    for (std::size_t place = 0; place < count.size(); ++place) plate[expected.digitOffsets[place]] = count[place];
+    candidates.push_back(plate);
+    if (DigitsPass(count, include, exclude)) passing.push_back(plate);
   }
+  FUZZ_CHECK(all == candidates);
   FUZZ_CHECK(plates == passing);
   return 0;
 }

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev qt6-translations-l10n
   libcurl4-openssl-dev nlohmann-json3-dev libminizip-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev libsqlite3-dev sqlite3
-  libxlsxwriter-dev qt6-charts-dev python3-openpyxl
+  libxlsxwriter-dev qt6-charts-dev python3-openpyxl nginx-light
   qtkeychain-qt6-dev libsecret-1-0
   libgtest-dev libgmock-dev
   fonts-noto-cjk

@@ -17,7 +17,9 @@ export QT_QPA_PLATFORM=xcb
 timed_step "release tests" env VELKARIN_SOAK_PLATES="${VELKARIN_SOAK_PLATES:-3000}" \
   xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
   ctest --preset release --output-on-failure -j2
-# Every fuzz target once over its seed corpus (the inputs that once broke one among them).
-timed_step "fuzz corpora" scripts/fuzz.sh --corpus
+# Every fuzz target over its seed corpus (the inputs that once broke one among
+# them), then fuzzed for 10 s beyond it: a broken promise surfaces here, not
+# only in a long run by hand.
+timed_step "fuzz" scripts/fuzz.sh --ci
 scripts/sanitizer_tests.sh
 echo "test.sh: the whole run took $(elapsed_text "$RUN_START") (every step passed)"

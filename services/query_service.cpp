@@ -1,8 +1,12 @@
 #include "query_service.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <map>
 #include <mutex>
 
+#include "query_manners.h"
 #include "text/encoding.h"
 
 namespace vk::services {
@@ -28,12 +32,28 @@ struct QueryRules {
   std::string fallback = "ok";
   std::string token;  // when set, another token is answered with kBadToken
   bool checkToken = false;
+  // The share of the other plates answered "已占用", drawn per plate from the
+  // seed: the same plate always gets the same answer, whatever its digits say.
+  int takenPercent = 0;
+  std::uint64_t seed = 1;
 
   std::string AnswerUtf8(const std::string& plate) const {
     if (auto it = answers.find(plate); it != answers.end()) return it->second;
     for (const auto& [ending, answer] : endings)
       if (plate.ends_with(ending)) return answer;
+    if (takenPercent > 0 && static_cast<int>(Draw(plate) % 100) < takenPercent) return "已占用";
     return fallback;
+  }
+
+  // FNV-1a over the seed and the plate, then a SplitMix64 finish, so
+  // neighbouring plates draw unrelated numbers.
+  std::uint64_t Draw(const std::string& plate) const {
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ seed;
+    for (unsigned char c : plate) h = (h ^ c) * 0x100000001b3ULL;
+    h += 0x9e3779b97f4a7c15ULL;
+    h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
+    return h ^ (h >> 31);
   }
 };
 
@@ -66,18 +86,28 @@ void AddRoutes(StandIn& standIn, const ServiceOptions& options) {
   for (const auto& [plate, kind] : Pairs(options.All("query-fault")))
     if (Fault fault; FaultNamed(kind, fault)) rules->faults[plate] = fault;
   rules->fallback = options.Text("query-default", "ok");
+  rules->takenPercent = static_cast<int>(options.Number("query-taken-percent", 0));
+  rules->seed = static_cast<std::uint64_t>(options.Number("query-seed", 1));
   rules->checkToken = options.Has("query-token");
   rules->token = options.Text("query-token");
   auto received = std::make_shared<ReceivedRequests>();
+  auto manners = std::make_shared<QueryManners>();
+  if (std::string error; !manners->Read(options.All("query-status"), options.All("query-fault-times"), error)) {
+    // A stand-in that would serve something else than asked is no use to anyone.
+    std::cerr << "velkarin-services: " << error << "\n";
+    std::exit(2);
+  }
 
   // The query: form fields decoded by the server (hphm as UTF-8).
-  standIn.Post(kQueryPath, [&standIn, rules, received](const httplib::Request& req, httplib::Response& res) {
+  standIn.Post(kQueryPath, [&standIn, rules, received, manners](const httplib::Request& req, httplib::Response& res) {
     const std::string plate = req.get_param_value("hphm");
     received->Keep(plate, StandIn::RawRequest());
-    if (auto it = rules->faults.find(plate); it != rules->faults.end()) {
+    manners->Count(plate);
+    if (auto it = rules->faults.find(plate); it != rules->faults.end() && manners->FaultApplies(plate)) {
       standIn.ServeFault(it->second, res);
       return;
     }
+    if (manners->ServeStatus(plate, res)) return;
     if (standIn.ServeMixedFault(plate, req, res)) return;
     const bool tokenOk = !rules->checkToken || req.get_param_value("Token") == rules->token;
     res.set_content(Utf8ToGbk(tokenOk ? rules->AnswerUtf8(plate) : "Token错误"), "text/html; charset=GBK");
@@ -107,6 +137,14 @@ ServiceModule QueryServiceModule() {
           {"query-ending", "END=TEXT", "answer TEXT for plates ending in END, e.g. 8=已占用", true},
           {"query-fault", "PLATE=KIND", "answer PLATE with a fault: hang, drop, garbage, error (a 500 page) or another kind of --fault", true},
           {"query-token", "TOKEN", "accept only this token; others get the answer Token错误"},
+          {"query-taken-percent", "P", "answer 已占用 for about P% of the plates without a rule, drawn per plate from --query-seed (default 0)",
+           false, true, 0, 100},
+          {"query-seed", "N", "seed of the draw of --query-taken-percent (default 1)", false, true, 0, 1LL << 62},
+          {"query-status", "PLATE=STATUS[/SECONDS|/@SECONDS][xTIMES]",
+           "answer PLATE (* every plate) with this HTTP status and an HTML page, e.g. 429/2x3: Retry-After 2 "
+           "(@2: an HTTP date 2 s ahead) for its first 3 requests",
+           true},
+          {"query-fault-times", "PLATE=TIMES", "PLATE's --query-fault hits only its first TIMES requests", true},
       },
       AddRoutes,
   };

@@ -14,6 +14,7 @@ namespace vk::services {
 namespace {
 
 constexpr unsigned kMadeOnUnix = 3 << 8;
+constexpr unsigned long kUtf8NameFlag = 1 << 11;
 
 struct KeyFree {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
@@ -42,7 +43,7 @@ bool WriteArchive(const std::string& path, const std::vector<ArchiveEntry>& entr
     info.external_fa = static_cast<unsigned long>(entry.mode) << 16;
     ok = ok && zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                        Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                       nullptr, 0, kMadeOnUnix, 0, 0) == ZIP_OK;
+                                       nullptr, 0, kMadeOnUnix, entry.utf8Name ? kUtf8NameFlag : 0, 0) == ZIP_OK;
     ok = ok && zipWriteInFileInZip(zip, entry.contents.data(), static_cast<unsigned>(entry.contents.size())) == ZIP_OK;
     ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
   }

@@ -12,6 +12,8 @@ struct ArchiveEntry {
   std::string name;      // as stored in the archive
   std::string contents;  // for a link: its target
   unsigned mode = 0100644;  // Unix type and permission bits (S_IFREG, S_IFLNK, S_IFDIR)
+  bool utf8Name = false;    // sets the entry's UTF-8 flag (general purpose bit 11); else the name's
+                            // bytes are stored as they are, the way Chinese Windows tools write GBK
 };
 
 // Writes the entries as a ZIP archive to path; false when that failed.

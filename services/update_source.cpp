@@ -42,6 +42,10 @@ std::vector<ArchiveEntry> ReleaseEntries(const ServiceOptions& options, const st
   if (attack == "zip-slip") entries.push_back({"../../../escaped-by-update.txt", "outside\n", 0100644});
   if (attack == "absolute") entries.push_back({"/tmp/escaped-by-update.txt", "outside\n", 0100644});
   if (attack == "symlink") entries.push_back({"linked", "/etc", 0120777});
+  // A name in GBK without the UTF-8 flag (说明.txt, as zip tools on Chinese
+  // Windows write it), and one that is neither GBK nor UTF-8.
+  if (attack == "gbk-name") entries.push_back({"\xCB\xB5\xC3\xF7.txt", "notes\n", 0100644});
+  if (attack == "bad-name") entries.push_back({"\xFF\xFE.txt", "notes\n", 0100644});
   return entries;
 }
 
@@ -171,7 +175,9 @@ ServiceModule UpdateSourceModule() {
           {"update-expires", "TIME", "expiry of the record, UTC YYYY-MM-DDTHH:MM:SSZ (default: 30 days from start)"},
           {"update-format", "N", "2, or 1 for a record of the old format (no tag, serial or expiry)", false, true, 1, 2},
           {"update-tamper", "WHAT", "change after signing: archive, record or signature"},
-          {"update-attack", "KIND", "zip-slip, absolute or symlink entry in the archive, or error-page instead of it"},
+          {"update-attack", "KIND",
+           "zip-slip, absolute or symlink entry in the archive, a gbk-name or bad-name entry (GBK, or neither GBK nor "
+           "UTF-8, without the UTF-8 flag), or error-page instead of it"},
           {"update-cut", "", "close the archive's connection after half of it"},
           {"update-chunk-ms", "N", "pause before each twentieth of the archive", false, true, 0, 60000},
       },

@@ -18,7 +18,8 @@ void InitialiseMainWindow(const std::shared_ptr<App>& app) {
 bool ConfirmClose(App& app) {
   std::string question = Gbk("您真的要退出软件吗？");
   if (const std::shared_ptr<CheckRun> run = app.CheckRuns().NewestRun(); run && run->IsRunning()) {
-    question = Gbk("正在查询，还有") + std::to_string(run->Remaining()) +
+    // The run goes on while the question is open, so the count is only "about".
+    question = Gbk("正在查询，还有约") + std::to_string(run->Remaining()) +
                Gbk("个号牌没有查询。它们留在号牌列表中，下次点“开始查询”选“继续”即可接着查询。\r\n\r\n") +
                question;
   }

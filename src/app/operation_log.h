@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vk {
 
@@ -24,6 +25,11 @@ class OperationLog {
   // program; later calls with the same text, and an empty text, add nothing.
   // For warnings that stand as long as a setting does.
   void AppendLogOnce(const std::string& message);
+  // AppendLog once the start-up loader has written the log's opening lines
+  // (at once after OpeningLinesWritten, else then): what another start-up
+  // thread has to say never comes before them.
+  void AppendLogAfterOpening(const std::string& message);
+  void OpeningLinesWritten();
 
  private:
   LogPort& box_;
@@ -32,6 +38,8 @@ class OperationLog {
   // one thread's emptying could wipe the line another thread just wrote.
   std::mutex mutex_;
   std::set<std::string> loggedOnce_;  // under mutex_
+  bool openingWritten_ = false;               // under mutex_
+  std::vector<std::string> afterOpening_;     // under mutex_, until then
 };
 
 }  // namespace vk

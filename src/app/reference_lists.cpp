@@ -42,7 +42,8 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
   // takes them in.
   const std::string announcement = FetchFromInfoServer(*app, "/GetText.php");
   const std::string_view shown = GbkPrefix(announcement, kMostAnnouncementBytes);
-  log.AppendLog(std::string(shown), false);
+  // No announcement leaves no empty line behind: the line below says why.
+  if (!shown.empty()) log.AppendLog(std::string(shown), false);
   if (shown.size() < announcement.size())
     log.AppendLog(Gbk("（公告过长，共") + IntToText(static_cast<long long>(announcement.size())) +
                       Gbk("字节，日志只收下了前") + IntToText(static_cast<long long>(shown.size())) + Gbk("字节）"),
@@ -59,13 +60,20 @@ void LoadReferenceLists(const std::shared_ptr<App>& app) {
   int lineCount = TextToInt(lineText);
   // A broken server must not be able to bury the window under millions of items.
   if (lineCount > kMaxQueryLines) lineCount = kMaxQueryLines;
+  // Without a count the service's first line is still there: an empty box
+  // would send line 0, which no service has.
+  if (lineCount <= 0) {
+    lineCount = 1;
+    log.AppendLog(Gbk("信息服务器没有给出查询线路数，使用线路1"));
+  }
   for (int n = 1; n <= lineCount; ++n) window.AddLineItem(Gbk("   线路[ ") + IntToText(n) + " ]");
-  if (lineCount > 0) window.SelectLineItem(SavedIndex(saved, kLineChoice, lineCount, 0));
+  window.SelectLineItem(SavedIndex(saved, kLineChoice, lineCount, 0));
 
   window.SetLabelText(WindowLabel::Announcement, app->NoticeText());
 
   for (const std::string& note : app->SettingsNotes()) log.AppendLog(note);
   log.AppendLogOnce(PlainHttpWarning(app->CurrentSettings()->queryServiceUrl));
+  log.OpeningLinesWritten();
 }
 
 }  // namespace vk

@@ -29,6 +29,9 @@ const char* const kCaFileKey = "httpCaFile";
 const char* const kProxyKey = "httpProxy";
 const char* const kQueryServiceKey = "queryServiceUrl";
 const char* const kQueryAccountKey = "queryAccountName";
+const char* const kQueryDroppedRetriesKey = "queryDroppedRetries";
+// More tries than this only keep a row waiting on a service that is gone.
+constexpr long long kMaxDroppedRetries = 5;
 const char* const kUpdateSourceKey = "updateSourceUrl";
 const char* const kUpdateKeyKey = "updatePublicKey";
 const char* const kUpdateWaitKey = "updateCheckWaitSeconds";
@@ -36,6 +39,8 @@ constexpr long long kMaxUpdateWaitSeconds = 60;
 const char* const kWindowWidthKey = "windowWidth";
 const char* const kWindowHeightKey = "windowHeight";
 const char* const kWindowMaximisedKey = "windowMaximised";
+const char* const kScoreRulesKey = "scoreRules";
+const char* const kQueryTokenNotKeptKey = "queryTokenNotKept";
 // No screen is wider or taller; the window itself keeps to its smallest size.
 constexpr long long kLargestWindowSide = 16384;
 
@@ -107,6 +112,7 @@ void ReadHttpSettings(const nlohmann::json& doc, SettingsReadResult& result) {
 void ReadQuerySettings(const nlohmann::json& doc, SettingsReadResult& result) {
   ReadTextEntry(doc, kQueryServiceKey, EmptyOr(IsValidAbsoluteHttpUrl), result.settings.queryServiceUrl, result);
   ReadTextEntry(doc, kQueryAccountKey, PlainText(false), result.settings.queryAccountName, result);
+  ReadNumberEntry(doc, kQueryDroppedRetriesKey, 0, kMaxDroppedRetries, result.settings.queryDroppedRetries, result);
 }
 
 // The update source's address is a full URL (it names the record), and the
@@ -125,6 +131,27 @@ void ReadWindowSettings(const nlohmann::json& doc, SettingsReadResult& result) {
   ReadNumberEntry(doc, kWindowWidthKey, 0, kLargestWindowSide, s.windowWidth, result);
   ReadNumberEntry(doc, kWindowHeightKey, 0, kLargestWindowSide, s.windowHeight, result);
   ReadBoolEntry(doc, kWindowMaximisedKey, s.windowMaximised, result);
+  ReadBoolEntry(doc, kQueryTokenNotKeptKey, s.queryTokenNotKept, result);
+}
+
+// An array of lines (UTF-8) in the rules' text form; a bad line keeps the
+// default rules and is named.
+void ReadScoreRulesEntry(const nlohmann::json& doc, SettingsReadResult& result) {
+  auto it = doc.find(kScoreRulesKey);
+  if (it == doc.end()) return;
+  std::string text;
+  bool lines = it->is_array();
+  for (std::size_t i = 0; lines && i < it->size(); ++i) {
+    lines = (*it)[i].is_string();
+    if (lines) text += Utf8ToGbk((*it)[i].get_ref<const std::string&>()) + "\n";
+  }
+  ScoreRulesReading reading = ReadScoreRules(text);
+  if (!lines)
+    result.ignoredNotes.push_back(IgnoredNote(kScoreRulesKey));
+  else if (!reading.refusedLine.empty())
+    result.ignoredNotes.push_back(IgnoredNote(kScoreRulesKey) + Gbk("：") + ScoreRuleRefusalText(reading.refusedLine));
+  else
+    result.settings.scoreRules = std::move(reading.rules);
 }
 
 }  // namespace
@@ -168,13 +195,31 @@ bool IsValidServerUrl(std::string_view url) {
   return false;
 }
 
+namespace {
+
+// An IPv6 address in brackets, "[::1]" or "[2001:db8::7]:8443" (a port
+// after it as IsValidHostName takes one).
+bool IsBracketedAddress(std::string_view host) {
+  const std::size_t close = host.find(']');
+  if (!host.starts_with('[') || close == std::string_view::npos || close < 3) return false;
+  for (char c : host.substr(1, close - 1)) {
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
+    if (!ok) return false;
+  }
+  if (host.substr(1, close - 1).find(':') == std::string_view::npos) return false;
+  const std::string_view rest = host.substr(close + 1);
+  return rest.empty() || (rest.starts_with(':') && IsValidHostName("port" + std::string(rest)));
+}
+
+}  // namespace
+
 bool IsValidAbsoluteHttpUrl(std::string_view url) {
   if (!IsPlainSettingText(url, false)) return false;
   for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
     if (url.substr(0, scheme.size()) != scheme) continue;
     const std::string_view rest = url.substr(scheme.size());
-    const std::size_t slash = rest.find('/');
-    return IsValidHostName(rest.substr(0, slash));
+    const std::string_view host = rest.substr(0, rest.find('/'));
+    return IsValidHostName(host) || IsBracketedAddress(host);
   }
   return false;
 }
@@ -209,6 +254,7 @@ SettingsReadResult ParseSettings(std::string_view jsonUtf8) {
   ReadQuerySettings(doc, result);
   ReadUpdateSettings(doc, result);
   ReadWindowSettings(doc, result);
+  ReadScoreRulesEntry(doc, result);
   return result;
 }
 
@@ -225,12 +271,17 @@ std::string SerializeSettings(const Settings& settings) {
   doc[kProxyKey] = settings.http.proxy;
   doc[kQueryServiceKey] = settings.queryServiceUrl;
   doc[kQueryAccountKey] = settings.queryAccountName;
+  doc[kQueryDroppedRetriesKey] = settings.queryDroppedRetries;
   doc[kUpdateSourceKey] = settings.updateSourceUrl;
   doc[kUpdateKeyKey] = settings.updatePublicKey;
   doc[kUpdateWaitKey] = settings.updateCheckWaitSeconds;
   doc[kWindowWidthKey] = settings.windowWidth;
   doc[kWindowHeightKey] = settings.windowHeight;
   doc[kWindowMaximisedKey] = settings.windowMaximised;
+  nlohmann::ordered_json rules = nlohmann::ordered_json::array();
+  for (const std::string& line : ScoreRulesLines(settings.scoreRules)) rules.push_back(GbkToUtf8(line));
+  doc[kScoreRulesKey] = rules;
+  doc[kQueryTokenNotKeptKey] = settings.queryTokenNotKept;
   return doc.dump(2) + "\n";
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filter/plate_score.h"
 #include "web/http_client_settings.h"
 
 namespace vk {
@@ -30,6 +31,10 @@ struct Settings {
   // secret and never lives here (see the credential store).
   std::string queryServiceUrl;
   std::string queryAccountName;
+  // How many more times a plate is asked, each on a new connection, when the
+  // service dropped its answer (closed the connection without one, or sent
+  // nothing for the no-data time-out); 0: never.
+  int queryDroppedRetries = 1;
   // Full URL of the update source's signed release record; empty = no check.
   std::string updateSourceUrl;
   // Base64 of the raw 32-byte Ed25519 key that release records must be signed with.
@@ -42,6 +47,12 @@ struct Settings {
   int windowWidth = 0;
   int windowHeight = 0;
   bool windowMaximised = false;
+  // The plates' score ("评分"): shapes with points, liked and disliked
+  // digits; kept as the lines of the rules' text form (key scoreRules).
+  ScoreRules scoreRules = DefaultScoreRules();
+  // The last access token typed in "设置" could not be kept: no credential
+  // store answered. The next start says so, since it finds no token.
+  bool queryTokenNotKept = false;
 };
 
 // The maker's release key, the default of updatePublicKey.

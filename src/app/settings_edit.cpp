@@ -27,11 +27,46 @@ std::vector<std::string> HostLines(const std::string& text) {
   return hosts;
 }
 
+ScoreRulesEdit ScoreEditOf(const ScoreRules& rules) {
+  ScoreRulesEdit edit;
+  for (const ScoreRule& rule : rules.rules) edit.shapes.emplace_back(GbkToUtf8(rule.token), std::to_string(rule.points));
+  auto listed = [](const std::string& digits) {
+    std::string list;
+    for (char d : digits) list += (list.empty() ? "" : ",") + std::string(1, d);
+    return list;
+  };
+  edit.likedDigits = listed(rules.likedDigits);
+  edit.likedPoints = std::to_string(rules.likedPoints);
+  edit.dislikedDigits = listed(rules.dislikedDigits);
+  edit.dislikedPoints = std::to_string(rules.dislikedPoints);
+  return edit;
+}
+
+// The edit as the rules' text form (GBK), so it is checked by the same
+// reader as a rules file; a line that reads as no rule is named.
+std::string ApplyScoreEdit(const ScoreRulesEdit& edit, ScoreRules& rules) {
+  std::string text;
+  for (const auto& [shape, points] : edit.shapes) {
+    const std::string token = Trimmed(shape);
+    const std::string value = Trimmed(points);
+    if (!token.empty() || !value.empty()) text += Utf8ToGbk(token + " " + value) + "\n";
+  }
+  if (!Trimmed(edit.likedDigits).empty())
+    text += Gbk("喜欢 ") + Utf8ToGbk(Trimmed(edit.likedDigits) + " " + Trimmed(edit.likedPoints)) + "\n";
+  if (!Trimmed(edit.dislikedDigits).empty())
+    text += Gbk("不喜欢 ") + Utf8ToGbk(Trimmed(edit.dislikedDigits) + " " + Trimmed(edit.dislikedPoints)) + "\n";
+  ScoreRulesReading reading = ReadScoreRules(text);
+  if (!reading.refusedLine.empty()) return ScoreRuleRefusalText(reading.refusedLine);
+  rules = std::move(reading.rules);
+  return {};
+}
+
 }  // namespace
 
 SettingsEdit EditOf(const Settings& settings) {
-  SettingsEdit edit{settings.queryServiceUrl, settings.queryAccountName, settings.infoServerUrl, {}};
+  SettingsEdit edit{settings.queryServiceUrl, settings.queryAccountName, settings.infoServerUrl, {}, {}};
   for (const std::string& host : settings.portalHosts) edit.portalHostsText += host + "\n";
+  edit.scoreRules = ScoreEditOf(settings.scoreRules);
   return edit;
 }
 
@@ -55,6 +90,8 @@ std::string ApplySettingsEdit(const SettingsEdit& edit, const Settings& base, Se
       return Gbk("门户主机列表第 ") + std::to_string(i + 1) + Gbk(" 行无效：") + Utf8ToGbk(hosts[i]);
   }
   changed.portalHosts = hosts;
+  if (edit.scoreRules)
+    if (std::string problem = ApplyScoreEdit(*edit.scoreRules, changed.scoreRules); !problem.empty()) return problem;
   result = std::move(changed);
   return {};
 }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "app/store_texts.h"
+
 namespace vk {
 
 namespace {
@@ -12,6 +14,9 @@ constexpr std::size_t kMostRanges = 1024;
 // After a failed round the next try waits this long (a full disk stays full
 // for a while).
 constexpr std::chrono::milliseconds kRetryAfterFailure{1000};
+// A store found damaged again and again (a disk that corrupts what it is
+// given) is put aside this often at most; then nothing more is written.
+constexpr int kMostReplacements = 3;
 
 void AddRange(std::vector<std::pair<std::size_t, std::size_t>>& ranges, std::size_t first, std::size_t end) {
   // Rows change mostly near the last change (a check goes down the list), so
@@ -63,7 +68,14 @@ void StoreWriter::SaveWholeList(SavedList id) {
 void StoreWriter::SetChoice(const std::string& name, const std::string& value) {
   std::lock_guard lock(mutex_);
   choices_[name] = value;
+  allChoices_[name] = value;
   wake_.notify_one();
+}
+
+void StoreWriter::SetReport(std::function<void(const std::string& lineUtf8)> report) { report_ = std::move(report); }
+
+void StoreWriter::Report(const std::string& line) {
+  if (report_ && !line.empty()) report_(line);
 }
 
 // Called with the list's lock held: only notes, never reads the list.
@@ -105,7 +117,7 @@ void StoreWriter::Flush() {
   const int failedBefore = failedRounds_;
   written_.wait(lock, [&] {
     return (pending_.empty() && choices_.empty() && !writing_) || failedRounds_ != failedBefore ||
-           !thread_.joinable();
+           !thread_.joinable() || ended_;
   });
 }
 
@@ -130,7 +142,12 @@ void StoreWriter::Run() {
     }
     writing_ = true;
     lock.unlock();
-    const bool written = WriteRound(lists, choices);
+    const bool written = !storeGone_ && WriteRound(lists, choices);
+    const bool replaced = !written && !storeGone_ && AfterFailedRound();
+    if (written && !lastReported_.empty()) {
+      lastReported_.clear();
+      Report(WrittenAgainText());
+    }
     lock.lock();
     writing_ = false;
     // What did not land goes back, behind anything noted meanwhile.
@@ -144,14 +161,39 @@ void StoreWriter::Run() {
       ++failedRounds_;
       choices.merge(choices_);  // newer values win
       choices_ = std::move(choices);
+      if (replaced) {
+        // A new, empty store: everything it is to hold goes in again.
+        for (auto& followed : followed_) {
+          Pending& again = pending_[followed->id];
+          again.whole = true;
+          again.ranges.clear();
+        }
+        choices_ = allChoices_;
+      }
     }
     written_.notify_all();
-    if (!written) {
-      if (stopping) break;  // no endless retries on a failing disk at the end
+    if (!written && !replaced) {
+      if (stopping || storeGone_) break;  // no endless retries on a failing disk at the end
       wake_.wait_for(lock, kRetryAfterFailure, [&] { return stopping_; });
     }
   }
+  ended_ = true;  // under mutex_: the lock is held here
   written_.notify_all();
+}
+
+bool StoreWriter::AfterFailedRound() {
+  if (store_->LastFault() != StoreFault::Damaged) {
+    const std::string text = store_->LastFaultText() + RetryText();
+    if (text != lastReported_) Report(text);
+    lastReported_ = text;
+    return false;
+  }
+  std::string note;
+  const bool replaced = ++replacements_ <= kMostReplacements && store_->ReplaceDamaged(note);
+  Report(note);
+  lastReported_.clear();
+  storeGone_ = !replaced;
+  return replaced;
 }
 
 // One transaction. False when the store failed. A list whose rows went away

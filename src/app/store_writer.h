@@ -12,9 +12,16 @@
 //
 // Rounds follow changes within kGatherMs, so while anything changes the
 // store is at most about a second behind.
+//
+// A round that fails leaves the store as its last commit left it and the
+// lists as they are: it is tried again, whole, a second later (a full disk
+// or a lock passes), and the report hears once what the store said. A store
+// found damaged while writing is put aside and every list is written anew
+// into a new one (WorkStorePort::ReplaceDamaged).
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,6 +55,10 @@ class StoreWriter {
   void SaveWholeList(SavedList id);
   // A window choice to keep (UTF-8); noted also before Start.
   void SetChoice(const std::string& name, const std::string& value);
+  // Told (on the writer's thread, before Start) what became of the store:
+  // why a round failed, a damaged file put aside, writing again after a
+  // failure. One UTF-8 line each; the same failure is told once.
+  void SetReport(std::function<void(const std::string& lineUtf8)> report);
 
   // Starts writing what was noted (and what comes) into store.
   void Start(std::shared_ptr<WorkStorePort> store);
@@ -71,6 +82,11 @@ class StoreWriter {
   void Note(Followed& list, const ListChange& change);
   void Run();
   bool WriteRound(std::map<SavedList, Pending>& lists, const std::map<std::string, std::string>& choices);
+  // After a failed round (not under mutex_): tells why, puts a damaged
+  // store aside. True when the store was replaced and every list and choice
+  // is to be written again at once.
+  bool AfterFailedRound();
+  void Report(const std::string& line);
   enum class ListWrite { Written, Stale, Failed };
   ListWrite WriteList(Followed& list, Pending& pending);
   bool PutRows(Followed& list, std::size_t first, std::size_t count);
@@ -83,9 +99,16 @@ class StoreWriter {
   // Under mutex_.
   std::map<SavedList, Pending> pending_;
   std::map<std::string, std::string> choices_;
+  std::map<std::string, std::string> allChoices_;  // every choice set, for a new store
   bool stopping_ = false;
   bool writing_ = false;
+  bool ended_ = false;  // the thread has ended: nothing more is written
   int failedRounds_ = 0;
+  // The writer's thread only.
+  std::function<void(const std::string&)> report_;
+  std::string lastReported_;  // the failure told last; empty once written again
+  bool storeGone_ = false;    // a damaged store could not be replaced: nothing more is written
+  int replacements_ = 0;
   std::thread thread_;
 };
 

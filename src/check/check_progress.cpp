@@ -27,6 +27,12 @@ CheckProgress CheckProgressMeter::Measure(std::int64_t nowMs, int done) {
   return progress;
 }
 
+void CheckProgressMeter::LeaveOut(std::int64_t ms) {
+  if (ms <= 0) return;
+  // The history moves forward by the stretch: the rate's span no longer holds it.
+  for (Sample& sample : samples_) sample.ms += ms;
+}
+
 std::optional<CheckProgress> CheckProgressMeter::MeasureIfDue(std::int64_t nowMs, int done) {
   if (lastGivenMs_ && nowMs - *lastGivenMs_ < kShowEveryMs) return std::nullopt;
   return Measure(nowMs, done);
@@ -42,6 +48,8 @@ std::string DurationText(long long seconds) {
 }
 
 std::string CheckRateText(const CheckProgress& progress) {
+  if (progress.slowDownSecondsLeft >= 0)
+    return Gbk("查询服务要求稍候：") + std::to_string(progress.slowDownSecondsLeft) + Gbk("秒");
   const std::string rate =
       progress.platesPerMinute >= 0 ? std::to_string(std::llround(progress.platesPerMinute)) + Gbk("个/分钟") : Gbk("计算中");
   const std::string left = progress.secondsLeft >= 0 ? DurationText(progress.secondsLeft) : Gbk("计算中");

@@ -14,6 +14,9 @@ struct CheckProgress {
   int total = 0;  // rows of the run
   double platesPerMinute = -1;  // -1 while not yet known
   long long secondsLeft = -1;  // -1 while not yet known
+  // While the service has asked the run to slow down: the seconds until it
+  // asks again; -1 otherwise.
+  long long slowDownSecondsLeft = -1;
 };
 
 // Measures a run's speed over its last minute, so a pause or a slower
@@ -36,6 +39,10 @@ class CheckProgressMeter {
 
   std::int64_t StartMs() const { return startMs_; }
 
+  // A stretch in which no row was handed out because a question waited for
+  // the user: left out of the rate, as if the run had not been there.
+  void LeaveOut(std::int64_t ms);
+
  private:
   struct Sample {
     std::int64_t ms;
@@ -50,7 +57,8 @@ class CheckProgressMeter {
 // "1小时02分05秒", "2分05秒", "5秒" (GBK); negative counts as 0.
 std::string DurationText(long long seconds);
 
-// "速度：120个/分钟　剩余时间：1小时02分05秒" (GBK), "计算中" where a value is not yet known.
+// "速度：120个/分钟　剩余时间：1小时02分05秒" (GBK), "计算中" where a value is not yet known;
+// "查询服务要求稍候：N秒" while the service has asked the run to slow down.
 std::string CheckRateText(const CheckProgress& progress);
 
 }  // namespace vk

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "check/check_lock.h"
+#include "lists/highest_first.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_result.h"
 #include "text/encoding.h"
@@ -14,6 +15,9 @@ namespace {
 // A bound on each sleep of the driver, never a delay: it is woken as soon as
 // a worker finishes or the run is stopped.
 constexpr std::chrono::milliseconds kDriverWaitBound{200};
+
+// The rows a run reads to choose what it asks go this many at a time.
+constexpr std::size_t kRowsReadAtOnce = 4096;
 
 bool StartDetached(std::function<void()> body) try {
   std::thread(std::move(body)).detach();
@@ -74,6 +78,11 @@ int CheckRun::Remaining() const {
   return remaining_;
 }
 
+bool CheckRun::FoundEnough() const {
+  std::lock_guard lock(CheckLock());
+  return foundEnough_;
+}
+
 int CheckRun::Available() const {
   std::lock_guard lock(CheckLock());
   return available_;
@@ -115,8 +124,10 @@ void CheckRun::ShowProgress(bool evenIfNotDue) {
   if (!meter_ || !env_.showProgress || !IsNewest()) return;
   const int done = total_ - remaining_;
   const std::int64_t now = NowMs();
-  if (evenIfNotDue) env_.showProgress(meter_->Measure(now, done));
-  else if (std::optional<CheckProgress> progress = meter_->MeasureIfDue(now, done)) env_.showProgress(*progress);
+  std::optional<CheckProgress> progress = evenIfNotDue ? meter_->Measure(now, done) : meter_->MeasureIfDue(now, done);
+  if (!progress) return;
+  if (now < slowDownUntilMs_) progress->slowDownSecondsLeft = (slowDownUntilMs_ - now + 999) / 1000;
+  env_.showProgress(*progress);
 }
 
 void CheckRun::WaitWhile(const std::function<bool()>& busy, bool untilPause) {
@@ -130,10 +141,13 @@ void CheckRun::WaitWhile(const std::function<bool()>& busy, bool untilPause) {
 
 void CheckRun::AskWhetherToGoOn(const std::string& answer) {
   if (env_.log) env_.log(CheckPauseLine(answer));
+  const std::int64_t askedAt = NowMs();
   const bool goOn = env_.confirmContinue(answer);
   {
     std::lock_guard lock(CheckLock());
     pauseAnswer_.clear();
+    // The time the question was open is not the service's: it stays out of the rate.
+    if (meter_) meter_->LeaveOut(NowMs() - askedAt);
   }
   if (!goOn) {
     Stop();
@@ -143,19 +157,32 @@ void CheckRun::AskWhetherToGoOn(const std::string& answer) {
 }
 
 std::vector<RowId> RowsToAsk(const CheckRunEnvironment& environment) {
-  if (!environment.onlyUnanswered) return environment.plates->Ids();
+  if (!AsksOnlySomeRows(environment) && !environment.plateScore) return environment.plates->Ids();
   std::vector<RowId> rows;
-  environment.plates->ForEachRow([&rows](const ListRow& row) {
-    if (NeedsAsking(PlateResultOf(row))) rows.push_back(row.id);
-  });
-  return rows;
+  std::vector<int> scores;  // with plateScore, each row's beside its id
+  const auto take = [&](const ListRow& row) {
+    const PlateResult result = PlateResultOf(row);
+    if (environment.onlyFailed && result != PlateResult::Failed) return;
+    if (environment.onlyUnanswered && !NeedsAsking(result)) return;
+    rows.push_back(row.id);
+    if (environment.plateScore) scores.push_back(environment.plateScore(row.texts[kPlateNumberColumn]));
+  };
+  // A batch at a time: the window paints between batches.
+  RowId after = kNoRow;
+  while ((after = environment.plates->VisitRowsAfter(after, kRowsReadAtOnce, take)) != kNoRow) {
+  }
+  if (!environment.plateScore) return rows;
+  std::vector<RowId> ordered;
+  ordered.reserve(rows.size());
+  for (std::uint32_t at : HighestFirst(scores)) ordered.push_back(rows[at]);
+  return ordered;
 }
 
 void CheckRun::Drive() {
   ListModel& plates = *env_.plates;
   // Before any worker of this run exists: every row unanswered, no colours
   // (unless the run continues an earlier one).
-  if (!env_.onlyUnanswered) {
+  if (!AsksOnlySomeRows(env_)) {
     plates.SetAllValues(kNoAnswer);
     plates.ClearCellColours();
   }
@@ -164,7 +191,7 @@ void CheckRun::Drive() {
   const std::vector<RowId> rows = RowsToAsk(env_);
   std::size_t next = 0;
   while (next < rows.size()) {
-    WaitWhile([this] { return active_ >= kMostWorkers; }, true);
+    WaitWhile([this] { return active_ >= kMostWorkers || SlowingDown(); }, true);
     std::string pause;
     {
       std::lock_guard lock(CheckLock());
@@ -178,6 +205,7 @@ void CheckRun::Drive() {
     StartWorker(rows[next++]);
   }
   WaitWhile([this] { return active_ > 0; }, false);
+  if (FoundEnough() && env_.log) env_.log(CheckFoundEnoughLine(env_.stopAfterAvailable));
   std::lock_guard lock(CheckLock());
   stoppedEarly_ = !running_;
   ShowProgress(true);
@@ -218,6 +246,11 @@ void CheckRun::RecordOutcome(QueryOutcome outcome, const std::string& noteText) 
     case QueryOutcome::Available:
       ++available_;
       if (IsNewest() && env_.showAvailable) env_.showAvailable(available_);
+      if (env_.stopAfterAvailable > 0 && available_ == env_.stopAfterAvailable && running_) {
+        foundEnough_ = true;
+        running_ = false;
+        changed_.notify_all();
+      }
       break;
     case QueryOutcome::Taken: ++taken_; break;
     case QueryOutcome::Failed:
@@ -248,13 +281,17 @@ void CheckRun::QueryOnePlate(RowId row) {
         ++overdue_;
       }
       WriteIfNewest([&] { ColourPlateCell(plates, row, kBlue); });
+      KeepAnswerTime(row);
       return;
     }
     const QueryAccount account = env_.account ? env_.account() : QueryAccount{};
     const int line = env_.lineIndex ? env_.lineIndex() : -1;
-    const QueryReply reply = env_.query ? env_.query(QueryRequestText(plate, account, line)) : QueryReply();
-    const std::string answer = AnswerText(reply.body);
-    const QueryOutcome outcome = ClassifyAnswer(answer);
+    const QueryReply reply = Ask(QueryRequestText(plate, account, line));
+    // Only a 200 answer is the service's text; another status (an error
+    // page, a proxy's page) is named by its number.
+    const bool serviceText = reply.status == 200 || reply.status == 0;
+    const std::string answer = serviceText ? AnswerText(reply.body) : HttpStatusNote(reply.status);
+    const QueryOutcome outcome = serviceText ? ClassifyAnswer(answer) : QueryOutcome::Other;
     switch (outcome) {
       case QueryOutcome::Failed: {
         const std::string note = FailureNote(reply);
@@ -281,13 +318,17 @@ void CheckRun::QueryOnePlate(RowId row) {
         WriteIfNewest([&] { plates.SetText(row, kNoteColumn, answer); });
         break;
     }
+    KeepAnswerTime(row);
   } catch (...) {
     // A failure of one row never reaches the driver; the row keeps NoAnswer.
   }
 }
 
 std::shared_ptr<CheckRun> CheckRunState::BeginRun(CheckRunEnvironment environment) {
-  const int rowCount = static_cast<int>(environment.onlyUnanswered ? RowsToAsk(environment).size()
+  // Counting needs no order: the driver orders the rows on its own thread.
+  CheckRunEnvironment counting = environment;
+  counting.plateScore = nullptr;
+  const int rowCount = static_cast<int>(AsksOnlySomeRows(environment) ? RowsToAsk(counting).size()
                                                                           : environment.plates->RowCount());
   std::lock_guard rows(rowsLock_);
   std::lock_guard lock(CheckLock());

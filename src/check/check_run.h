@@ -11,7 +11,8 @@
 // worker and a stop signal, so a freed slot is refilled at once.
 //
 // A run pauses handing out rows when its answers say the query service is set
-// up wrong (see AnswerWatch) and asks whether to go on.
+// up wrong (see AnswerWatch) and asks whether to go on, and while the service
+// has asked it to slow down (see SlowDown).
 //
 // Lock order: CheckRunState's rows lock, then the plate list's own lock (a
 // run's writes to rows), or the rows lock, then CheckLock() (the switch to a
@@ -28,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/answer_watch.h"
@@ -35,6 +37,7 @@
 #include "check/check_summary.h"
 #include "check/query_request.h"
 #include "lists/list_model.h"
+#include "text/local_time.h"
 
 namespace vk {
 
@@ -47,6 +50,15 @@ struct CheckRunEnvironment {
   // True for a plate the overdue store holds: it turns blue and is not asked.
   // Unset: nothing is overdue.
   std::function<bool(const std::string& plate)> isOverdue;
+  // Posts the form on a connection of its own, for the second try of an
+  // answer that was dropped (the kept-alive connection may have been the
+  // reason). Unset: query.
+  std::function<QueryReply(const std::string& form)> queryOnNewConnection;
+  // How many more times a plate is asked when its answer was dropped (the
+  // connection closed without one, or the no-data time-out); 0: never.
+  int droppedRetries = 1;
+  // The local time, kept with each row's result. Unset: no time is kept.
+  std::function<LocalTime()> localNow;
   // Read for every request, so a change during a run counts from then on.
   std::function<QueryAccount()> account;
   std::function<int()> lineIndex;  // selected index of the line box, -1 when none
@@ -72,10 +84,23 @@ struct CheckRunEnvironment {
   // without a result (neither available, taken nor overdue) are asked, in
   // list order; the counters count those rows.
   bool onlyUnanswered = false;
+  // Best first: set, the rows are asked highest score first (equal scores in
+  // list order); unset, in list order.
+  std::function<int(std::string_view plate)> plateScore;
+  // The run stops handing out rows once this many rows were answered "ok"
+  // (rows in flight still finish); 0: never.
+  int stopAfterAvailable = 0;
+  // 重查失败: as onlyUnanswered, but only the rows whose result is 失败.
+  bool onlyFailed = false;
 };
 
-// The rows a run with environment asks, in list order.
+// The rows a run with environment asks, in the order it asks them.
 std::vector<RowId> RowsToAsk(const CheckRunEnvironment& environment);
+
+// True when the run asks only some rows (continuing, or 重查失败) and resets nothing.
+inline bool AsksOnlySomeRows(const CheckRunEnvironment& environment) {
+  return environment.onlyUnanswered || environment.onlyFailed;
+}
 
 class CheckRunState;
 
@@ -101,6 +126,8 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   void QueryOnePlate(RowId row);
 
   bool IsRunning() const { return running_.load(); }
+  // The run stopped because it had found stopAfterAvailable available rows.
+  bool FoundEnough() const;
   // Counters of this run, read under the check lock.
   int Remaining() const;
   int Available() const;
@@ -125,6 +152,17 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   // Counts one answered row and watches for a misconfigured service.
   void RecordOutcome(QueryOutcome outcome, const std::string& noteText);
   void FinishRow();              // step 9: exactly once per started row
+  // The reply to the form, asked again where the service or the connection
+  // calls for it: once more on a new connection after a dropped answer, and
+  // later after a slow-down answer (check_run_asking.cpp).
+  QueryReply Ask(const std::string& form);
+  // Holds the run (no new rows) and this worker until the service's wait has
+  // passed; false when the run stopped meanwhile.
+  bool WaitOutSlowDown(int status, std::int64_t seconds);
+  // The service's wait has not passed, or rows told to wait are being asked
+  // again; under the check lock.
+  bool SlowingDown() const;
+  void KeepAnswerTime(RowId row);
   // Runs write (a row's colour, value or note) only while this run is the
   // newest; a stopped run's late answer never lands on the next run's rows.
   bool WriteIfNewest(const std::function<void()>& write);
@@ -142,9 +180,17 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   int failed_ = 0;
   int active_ = 0;
   bool stoppedEarly_ = false;
+  bool foundEnough_ = false;  // stopped by stopAfterAvailable
   std::optional<CheckProgressMeter> meter_;
   AnswerWatch watch_;
   std::string pauseAnswer_;  // a pause is due; the answer that repeats
+  std::int64_t slowDownUntilMs_ = 0;  // no row is handed out before this (NowMs)
+  // Rows told to wait that have not had their next answer yet: no new row
+  // goes out until they have, so a service that takes one request at a time
+  // answers them instead of refusing them again.
+  int askingAgain_ = 0;
+  int slowDownsInARow_ = 0;           // slow-down answers since the last answer with status 200
+  std::uint64_t slowDownAnswers_ = 0;  // slow-down answers of the run so far
   mutable std::condition_variable changed_;
 };
 

@@ -27,6 +27,8 @@ std::string QueryRequestText(std::string_view plate, const QueryAccount& account
   return form;
 }
 
+std::string HttpStatusNote(int status) { return "HTTP " + std::to_string(status); }
+
 std::string AnswerText(std::string_view body) { return std::string(body.substr(0, body.find('\0'))); }
 
 QueryOutcome ClassifyAnswer(std::string_view answerText) {

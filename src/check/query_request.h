@@ -1,6 +1,7 @@
 #pragma once
 // The one request a check sends for a plate, and what its answer means.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,10 +34,25 @@ struct QueryReply {
       : body(std::move(answerBody)), failureNote(std::move(why)) {}
   std::string body;
   std::string failureNote;
+  // The final answer's HTTP status; 0 when no answer came. Only a 200 answer
+  // is the service's text: any other is a failure named by its status.
+  int status = 200;
+  // No answer because the connection was closed without one or no data came
+  // for the no-data time-out: worth asking once more on a new connection.
+  bool dropped = false;
+  // Seconds the answer's Retry-After asks to wait; -1 when it gives none.
+  std::int64_t retryAfterSeconds = -1;
   // Why no answer came, for a front end that tells it apart from the rows
   // (the command line says it once on standard error).
   HttpFailure failure = HttpFailure::None;
 };
+
+// 429 (too many requests) and 503 (unavailable): the service asks the client
+// to slow down and ask again later.
+inline bool IsSlowDownStatus(int status) { return status == 429 || status == 503; }
+
+// "HTTP 503": the note of a row whose final answer had another status than 200.
+std::string HttpStatusNote(int status);
 
 enum class QueryOutcome {
   Failed,     // no answer at all

@@ -26,12 +26,15 @@
 #include "cli/messages.h"
 #include "cli/query_token.h"
 #include "cli/saved_store.h"
+#include "cli/score_rules_option.h"
 #include "cli/option_parser.h"
+#include "cli/printed_text.h"
 #include "collect/overdue_list.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
 #include "lists/plate_result.h"
 #include "platform/posix/files.h"
+#include "platform/posix/posix_clock.h"
 #include "text/encoding.h"
 
 namespace vk::cli {
@@ -42,7 +45,8 @@ constexpr const char* kCheckHelp =
     "用法 / Usage:\n"
     "  velkarin-cli check --service 网址 --account 账号 [--line N] [--overdue 文件]\n"
     "                     [--available-out 文件] [--failed-out 文件] [--token-file 文件]\n"
-    "                     [--keep-going] [号牌文件 | --saved [--restart] [--data-dir 目录]]\n"
+    "                     [--keep-going] [--drop-retries N] [--order list|score] [--stop-after N]\n"
+    "                     [--rules 文件] [号牌文件 | --saved [--restart | --failed] [--data-dir 目录]]\n"
     "\n"
     "向查询服务逐个查询号牌是否可用（同时最多两个，按列表顺序），与窗口中的“开始查询”相同。\n"
     "号牌从号牌文件读取，没有文件（或文件为 -）时从标准输入读取：每行一个号牌，GBK 或 UTF-8，\n"
@@ -72,11 +76,24 @@ constexpr const char* kCheckHelp =
     "                       when group or others may read it)\n"
     "  --keep-going         查询服务连续5次给出同样的错误回答（如 Token错误）时也不停止\n"
     "                       run on when the service gives the same wrong answer 5 times in a row\n"
+    "  --order 顺序          list 按列表顺序查询（默认）；score 先查评分高的（同分按列表顺序）\n"
+    "                       list: ask in list order (default); score: highest score first (ties\n"
+    "                       in list order)\n"
+    "  --stop-after N       找到 N 个可用号牌后停止查询（0 为不停止，默认 0）；未查询的号牌记为未查\n"
+    "                       stop once N plates were found available (0: never, the default);\n"
+    "                       plates not asked are reported as unchecked\n"
+    "  --rules 文件          评分规则文件（格式见 filter --help），没有时用设置文件中的评分规则\n"
+    "                       the score rules (see filter --help); without it, the settings file's\n"
     "  --saved              查询保存的号牌列表（与窗口共用）中还没有结果的号牌，每个结果随即存入列表；\n"
     "                       被中断后再运行时只查询尚未得到结果的号牌\n"
     "                       check the saved plate list (the window's) where rows have no result yet,\n"
     "                       each result saved as it comes; run again after a kill, it asks only the rest\n"
     "  --restart            与 --saved 一起：全部重新查询 / with --saved: ask every saved row again\n"
+    "  --failed             与 --saved 一起：只重新查询结果为失败的号牌（重查失败），结果就地更新\n"
+    "                       with --saved: ask again only the rows whose result is 失败, in place\n"
+    "  --drop-retries N     回答被丢弃（连接关闭而没有回答，或等待数据超时）时用新连接再查询几次（默认 1，0 不再查询）\n"
+    "                       how many more times a plate whose answer was dropped (connection closed\n"
+    "                       without one, or the no-data time-out) is asked on a new connection (default 1)\n"
     "  --data-dir 目录       保存的列表所在目录（默认为窗口程序的数据目录）\n"
     "                       the folder of the saved list (default: the window program's data folder)\n"
     "  --help               显示本说明 / show this text\n"
@@ -87,7 +104,8 @@ constexpr const char* kCheckHelp =
     "seconds), then the summary; the result, in list order, to standard output (UTF-8):\n"
     "  序号<TAB>号牌<TAB>备注<TAB>结果 / n<TAB>plate<TAB>note<TAB>result\n"
     "  结果 / result: 可用 (available), 占用 (taken), 逾期 (overdue), 失败 (failed), 未查 (unchecked)\n"
-    "  备注中的换行和制表符写作 \\r、\\n、\\t / line breaks and tabs of a note are written \\r, \\n, \\t\n"
+    "  号牌和备注中的控制字符写作 \\r、\\n、\\t、\\xHH，反斜杠写作 \\\\ / control characters of a plate or\n"
+    "  note are written \\r, \\n, \\t, \\xHH, a backslash \\\\\n"
     "\n"
     "退出码 / Exit status: 0 全部可用、占用或逾期 / every row available, taken or overdue,\n"
     "  1 有失败或未查的号牌、文件无法读写、保存的列表正被窗口使用，或查询服务连续5次同样的错误回答而停止\n"
@@ -99,20 +117,6 @@ constexpr const char* kCheckHelp =
 // Off a terminal (a log file, a pipe) a progress line now and then is enough.
 constexpr std::int64_t kProgressLineEveryMs = 10'000;
 
-std::string Escaped(const std::string& utf8) {
-  std::string text;
-  for (char c : utf8) {
-    switch (c) {
-      case '\r': text += "\\r"; break;
-      case '\n': text += "\\n"; break;
-      case '\t': text += "\\t"; break;
-      default: text.push_back(c);
-    }
-  }
-  return text;
-}
-
-
 // The first problem of the command line, UTF-8; empty when it is good.
 std::string UsageProblem(const ParsedOptions& parsed, int& line) {
   if (!parsed.error.empty()) return parsed.error;
@@ -122,14 +126,27 @@ std::string UsageProblem(const ParsedOptions& parsed, int& line) {
     return Say(msg::kSavedTakesNoFile);
   if (!saved && (parsed.flags.contains("--restart") || parsed.values.contains("--data-dir")))
     return Say(msg::kSavedOnly);
+  if (!saved && parsed.flags.contains("--failed"))
+    return "--failed 只用于 --saved / --failed goes with --saved only";
+  if (parsed.flags.contains("--restart") && parsed.flags.contains("--failed"))
+    return "--restart 和 --failed 只能选一个 / --restart and --failed exclude each other";
+  if (auto it = parsed.values.find("--drop-retries");
+      it != parsed.values.end() && (it->second.size() != 1 || it->second[0] < '0' || it->second[0] > '5'))
+    return "--drop-retries 必须是 0 到 5 的整数 / --drop-retries must be a whole number from 0 to 5";
   auto service = parsed.values.find("--service");
   if (service == parsed.values.end()) return Say(msg::kMissingOption, {"--service"});
   if (!IsValidAbsoluteHttpUrl(service->second))
     return Say(msg::kServiceNotUrl);
   if (!parsed.values.contains("--account")) return Say(msg::kMissingOption, {"--account"});
-  if (OptionValue(parsed, "--available-out") == kStandardOutputName &&
-      OptionValue(parsed, "--failed-out") == kStandardOutputName)
-    return Say(msg::kOneStandardOutput);
+  if (parsed.values.contains("--available-out") && parsed.values.contains("--failed-out") &&
+      SameOutputFile(parsed.values.at("--available-out"), parsed.values.at("--failed-out")))
+    return Say(msg::kSameOutputFile, {"--available-out", "--failed-out"});
+  if (bool score = false; !ReadOrderOption(parsed, score)) return "--order 只能是 list 或 score / --order is list or score";
+  if (auto it = parsed.values.find("--stop-after"); it != parsed.values.end()) {
+    const std::string& text = it->second;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+      return "--stop-after 必须是不小于 0 的整数 / --stop-after must be a whole number from 0";
+  }
   line = 1;
   if (auto it = parsed.values.find("--line"); it != parsed.values.end()) {
     const std::string& text = it->second;
@@ -163,10 +180,11 @@ bool TakeSavedPlates(const ParsedOptions& parsed, ListModel& plates, StoreWriter
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
   if (!store) return false;
   if (!LoadSavedList(*store, SavedList::Plates, plates)) {
-    err << Say(msg::kCannotReadSaved, {store->Path(), store->LastError()}) << '\n';
-    return false;
+    plates.RemoveAllRows();  // never half a list
+    if (!RecoverFromFailure(*store, err)) return false;
   }
   writer.Follow(SavedList::Plates, plates);
+  writer.SetReport([&err](const std::string& line) { err << WithEnglish(line) << "\n"; });
   writer.Start(std::move(store));
   return true;
 }
@@ -180,7 +198,8 @@ std::string ServiceSilenceLine(HttpFailure failure, const std::string& url) {
     case HttpFailure::HostNotFound: why = &msg::kHostNotFound; break;
     case HttpFailure::TimedOut:
     case HttpFailure::NoData: why = &msg::kTimedOut; break;
-    case HttpFailure::NoAnswer: why = &msg::kNoAnswer; break;
+    case HttpFailure::NoAnswer:
+    case HttpFailure::Closed: why = &msg::kNoAnswer; break;
     case HttpFailure::None:
     case HttpFailure::RedirectElsewhere: return {};  // an answer, or a row's note says why
   }
@@ -197,7 +216,7 @@ std::string ResultText(PlateResult result) { return GbkToUtf8(PlateResultName(re
 
 std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
                             const std::string& resultUtf8) {
-  return Escaped(GbkToUtf8(numberGbk)) + '\t' + Escaped(GbkToUtf8(plateGbk)) + '\t' + Escaped(GbkToUtf8(noteGbk)) +
+  return PrintedText(numberGbk) + '\t' + PrintedText(plateGbk) + '\t' + PrintedText(noteGbk) +
          '\t' + resultUtf8 + '\n';
 }
 
@@ -208,8 +227,8 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   const ParsedOptions parsed = ParseOptions(
       args,
       {"--service", "--account", "--line", "--overdue", "--available-out", "--failed-out", "--token-file",
-       "--data-dir"},
-      {"--help", "-h", "--keep-going", "--saved", "--restart"});
+       "--data-dir", "--drop-retries", "--order", "--stop-after", "--rules"},
+      {"--help", "-h", "--keep-going", "--saved", "--restart", "--failed"});
   if (WantsHelp(parsed)) {
     out << kCheckHelp;
     return kExitOk;
@@ -217,6 +236,11 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   int line = 1;
   if (const std::string problem = UsageProblem(parsed, line); !problem.empty())
     return RefuseCommandLine(err, "check", problem);
+  bool scoreOrder = false;
+  ReadOrderOption(parsed, scoreOrder);
+  auto rules = std::make_shared<ScoreRules>();
+  if (scoreOrder || parsed.values.contains("--rules"))
+    if (const int status = ChooseScoreRules(parsed, err, *rules); status != kExitOk) return status;
   // Asking every plate with an empty token would only fill the list with
   // failures: as the window, nothing starts without one.
   QueryAccount account{Utf8ToGbk(parsed.values.at("--account")), {}};
@@ -227,7 +251,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   auto overdue = std::make_shared<OverdueList>();
   if (auto it = parsed.values.find("--overdue"); it != parsed.values.end()) {
     std::string overdueBytes;
-    if (!ReadWholeFile(it->second, overdueBytes)) {
+    if (!ReadNamedFile(it->second, overdueBytes)) {
       err << Say(msg::kCannotReadOverdue, {it->second}) << '\n';
       return kExitFailed;
     }
@@ -269,6 +293,13 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       err << (terminal ? "\r\x1b[K" : "") << why << '\n' << std::flush;
     return reply;
   };
+  env.queryOnNewConnection = [client, url, http](const std::string& form) {
+    return client->Post(url, form, http, true);
+  };
+  if (auto it = parsed.values.find("--drop-retries"); it != parsed.values.end())
+    env.droppedRetries = it->second[0] - '0';
+  auto clock = std::make_shared<PosixClock>();
+  env.localNow = [clock] { return clock->Now(); };
   env.isOverdue = [overdue](const std::string& plate) { return overdue->IsOverdue(plate); };
   env.account = [account] { return account; };
   env.lineIndex = [line] { return line - 1; };
@@ -297,8 +328,14 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       *stoppedOnService = true;
       return false;
     };
-  env.onlyUnanswered = saved && !parsed.flags.contains("--restart");
-  say(CheckStartLine(static_cast<int>(RowsToAsk(env).size()), line - 1, url));
+  env.onlyFailed = saved && parsed.flags.contains("--failed");
+  env.onlyUnanswered = saved && !parsed.flags.contains("--restart") && !env.onlyFailed;
+  if (scoreOrder) env.plateScore = [rules](std::string_view plate) { return PlateScore(plate, *rules); };
+  env.stopAfterAvailable = std::atoi(OptionValue(parsed, "--stop-after", "0").c_str());
+  const int rowsToAsk = static_cast<int>(RowsToAsk(env).size());
+  if (env.onlyFailed) say(CheckFailedAgainLine(rowsToAsk));
+  say(parsed.values.contains("--order") ? CheckStartLine(rowsToAsk, line - 1, url, scoreOrder)
+                                        : CheckStartLine(rowsToAsk, line - 1, url));
   auto state = std::make_shared<CheckRunState>();
   std::shared_ptr<CheckRun> run = state->BeginRun(env);
   run->Drive();
@@ -317,12 +354,14 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
                                                             {"--failed-out", PlateSelection::Failed}};
   // An export on standard output takes the result rows' place there.
   const bool exportOnStandardOutput = std::any_of(std::begin(exports), std::end(exports), [&parsed](const auto& e) {
-    return OptionValue(parsed, e.first) == kStandardOutputName;
+    return parsed.values.contains(e.first) && IsStandardOutput(parsed.values.at(e.first));
   });
   bool anyFailed = false;
+  // Rows left unasked because enough were found are no failure.
+  const bool foundEnough = run->FoundEnough();
   plates->ForEachRow([&](const ListRow& row) {
     const PlateResult result = PlateResultOf(row);
-    anyFailed = anyFailed || NeedsAsking(result);
+    anyFailed = anyFailed || (NeedsAsking(result) && !(foundEnough && result == PlateResult::Unchecked));
     if (!exportOnStandardOutput)
       out << CheckResultLine(row.texts[kRowNumberColumn], row.texts[kPlateNumberColumn], row.texts[kNoteColumn],
                              ResultText(result));

@@ -21,8 +21,6 @@ namespace vk::cli {
 int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
                     SecretStorePort* store);
 
-// One row of the printout: "n<TAB>plate<TAB>note<TAB>result", UTF-8, with line
-// breaks and tabs of the texts written as \r, \n and \t so every row stays one line.
 // 可用, 占用, 逾期, 失败 or 未查 (UTF-8).
 std::string ResultText(PlateResult result);
 
@@ -33,6 +31,9 @@ void SaySkippedLines(const PlateFileImport& file, std::ostream& err);
 // empty when it did (or a row's note says why).
 std::string ServiceSilenceLine(HttpFailure failure, const std::string& url);
 
+// One row of the printout: "n<TAB>plate<TAB>note<TAB>result", UTF-8, the
+// texts' control characters written out (PrintedText) so every row stays one
+// line and a terminal shows it as it is.
 std::string CheckResultLine(const std::string& numberGbk, const std::string& plateGbk, const std::string& noteGbk,
                             const std::string& resultUtf8);
 

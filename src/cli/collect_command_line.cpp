@@ -7,6 +7,7 @@
 #include "cli/log_english.h"
 #include "cli/messages.h"
 #include "cli/option_parser.h"
+#include "cli/printed_text.h"
 #include "collect/overdue_collection.h"
 #include "collect/segment_collection.h"
 #include "lists/list_layouts.h"
@@ -112,7 +113,7 @@ int ParseCollectArguments(const std::string& command, const std::vector<std::str
 }
 
 CollectionLog ErrorLog(std::ostream& err) {
-  return [&err](const std::string& line) { err << WithEnglish(GbkToUtf8(line)) << '\n' << std::flush; };
+  return [&err](const std::string& line) { err << WithEnglish(PrintedText(line)) << '\n' << std::flush; };
 }
 
 int ExitFor(CollectionEnd end, std::ostream& out) {
@@ -134,7 +135,7 @@ int RunSegmentsCommand(const std::vector<std::string>& args, std::ostream& out, 
   // line before it says what is missing instead.
   const CollectionEnd end = CollectSegments(a.query, segments, ErrorLog(err), SegmentsClosingLine::OnlyWhenComplete);
   segments.ForEachRow([&out](const ListRow& row) {
-    out << GbkToUtf8(row.texts[kSegmentTextColumn]) << '\t' << GbkToUtf8(row.texts[kReleaseDateColumn]) << '\n';
+    out << PrintedText(row.texts[kSegmentTextColumn]) << '\t' << PrintedText(row.texts[kReleaseDateColumn]) << '\n';
   });
   return ExitFor(end, out);
 }
@@ -170,7 +171,7 @@ int RunOverdueCommand(const std::vector<std::string>& args, std::ostream& out, s
     // A day's file that could not be written is a failed file, as the help says.
     end = outcome.end == CollectionEnd::EmptyPage && !outcome.saved ? CollectionEnd::Failure : outcome.end;
   }
-  for (const std::string& plate : list.Entries()) out << GbkToUtf8(plate) << '\n';
+  for (const std::string& plate : list.Entries()) out << PrintedText(plate) << '\n';
   return ExitFor(end, out);
 }
 

@@ -11,7 +11,7 @@ bool ReadCommandInput(const ParsedOptions& parsed, std::istream& in, std::string
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
   }
-  return ReadWholeFile(parsed.positional.front(), bytes);
+  return ReadNamedFile(parsed.positional.front(), bytes);
 }
 
 std::string CommandInputName(const ParsedOptions& parsed) {

@@ -11,11 +11,14 @@
 #include "cli/command_output.h"
 #include "cli/messages.h"
 #include "cli/option_parser.h"
+#include "cli/printed_text.h"
+#include "cli/score_rules_option.h"
 #include "cli/segment_input.h"
 #include "filter/number_shapes.h"
 #include "filter/segment_filter.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_file.h"
+#include "lists/plate_sort.h"
 #include "lists/text_file.h"
 
 namespace vk::cli {
@@ -25,7 +28,7 @@ namespace {
 constexpr const char* kFilterHelp =
     "用法 / Usage:\n"
     "  velkarin-cli filter [--region 地区] [--include 包含] [--exclude 不包含] [--shape 号型] [--out 文件]\n"
-    "                      [号段文件]\n"
+    "                      [--score] [--order list|score] [--rules 文件] [号段文件]\n"
     "\n"
     "把勾选的投放号段展开为候选号牌（每个号段 100 个），按“包含”和“不包含”的数字规则及“号型”\n"
     "筛选，与窗口中的“筛选号牌”相同。号段从号段文件读取，没有文件（或文件为 -）时从标准输入读取：\n"
@@ -56,10 +59,19 @@ constexpr const char* kFilterHelp =
     "                   文件为 - 时号牌文件写到标准输出，符号链接写入其指向的文件\n"
     "                   write a plate file (GBK, one plate per line ended by \\r\\n) instead of the\n"
     "                   numbered rows; - writes it to standard output, a symbolic link its target\n"
+    "  --score          每行加上第四列：号牌的评分 / add the plate's score as a fourth field\n"
+    "  --order 顺序     list 按列表顺序（默认）；score 按评分从高到低（同分按列表顺序），序号随之重排\n"
+    "                   list: list order (default); score: highest score first (ties in list\n"
+    "                   order), numbered in that order\n"
+    "  --rules 文件     评分规则文件（每行一条：号型 分数 / 喜欢 数字 分数 / 不喜欢 数字 分数），\n"
+    "                   没有时用设置文件中的评分规则\n"
+    "                   the score rules (a line each: SHAPE POINTS / 喜欢 DIGITS POINTS /\n"
+    "                   不喜欢 DIGITS POINTS); without it, the settings file's rules\n"
     "  --help           显示本说明 / show this text\n"
     "\n"
     "输出 / Output (without --out), UTF-8, one row per line:\n"
     "  序号<TAB>号牌<TAB>投放时间 / rowNumber<TAB>plate<TAB>note\n"
+    "  序号<TAB>号牌<TAB>投放时间<TAB>评分 / rowNumber<TAB>plate<TAB>note<TAB>score (--score)\n"
     "\n"
     "退出码 / Exit status: 0 成功 / success, 1 文件无法读写或不是文本 / a file could not be read or\n"
     "  written, or is not text,\n"
@@ -83,7 +95,8 @@ bool FolderExists(const std::string& file) {
 
 int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   const ParsedOptions parsed =
-      ParseOptions(args, {"--region", "--include", "--exclude", "--shape", "--out"}, {"--help", "-h"});
+      ParseOptions(args, {"--region", "--include", "--exclude", "--shape", "--out", "--order", "--rules"},
+                   {"--help", "-h", "--score"});
   if (!parsed.error.empty()) return RefuseCommandLine(err, "filter", parsed.error);
   if (parsed.positional.size() > 1) return RefuseCommandLine(err, "filter", Say(msg::kOneSegmentsFile));
   if (WantsHelp(parsed)) {
@@ -99,6 +112,15 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
   const std::string prefix = ProvincePrefix(Utf8ToGbk(OptionValue(parsed, "--region", "北京-京A")));
   if (prefix.empty()) return RefuseCommandLine(err, "filter", Say(msg::kNoProvince));
 
+  const bool scored = parsed.flags.contains("--score");
+  bool scoreOrder = false;
+  if (!ReadOrderOption(parsed, scoreOrder))
+    return RefuseCommandLine(err, "filter", "--order 只能是 list 或 score / --order is list or score");
+  ScoreRules rules;
+  if (scored || scoreOrder || parsed.values.contains("--rules"))
+    if (const int status = ChooseScoreRules(parsed, err, rules); status != kExitOk) return status;
+  const PlateScorer scorer = [&rules](std::string_view plate) { return PlateScore(plate, rules); };
+
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
     err << Say(msg::kCannotReadSegments, {CommandInputName(parsed)}) << '\n';
@@ -113,7 +135,10 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
 
   ListModel segments(kSegmentListLayout);
   ListModel plates(kPlateListLayout);
-  std::vector<ListRow> segmentRows = SegmentRowsFromText(bytes);
+  SegmentInput input = SegmentRowsFromText(bytes);
+  std::vector<ListRow>& segmentRows = input.rows;
+  if (input.badLines > 0)
+    err << "已跳过 " << input.badLines << " " << GbkToUtf8(BadLinesText()) << "\n";
   const auto skipped = std::count_if(segmentRows.begin(), segmentRows.end(), [](const ListRow& row) {
     return !IsExpandableSegment(row.texts[kSegmentTextColumn]);
   });
@@ -125,6 +150,7 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
   patterns.shapes = std::move(shapes.shapes);
   WarnAboutPatternsWithoutDigits(patterns, err);
   const std::size_t appended = FilterSegmentList(segments, plates, patterns, [&prefix] { return prefix; });
+  if (scoreOrder) SortPlatesByScore(plates, scorer);
 
   if (auto file = parsed.values.find("--out"); file != parsed.values.end()) {
     if (!FolderExists(file->second) ||
@@ -135,9 +161,11 @@ int RunFilterCommand(const std::vector<std::string>& args, std::istream& in, std
     err << Say(msg::kWrotePlates, {std::to_string(appended), file->second}) << '\n';
     return kExitOk;
   }
-  plates.ForEachRow([&out](const ListRow& row) {
-    out << GbkToUtf8(row.texts[kRowNumberColumn]) << '\t' << GbkToUtf8(row.texts[kPlateNumberColumn]) << '\t'
-        << GbkToUtf8(row.texts[kNoteColumn]) << '\n';
+  plates.ForEachRow([&out, scored, &scorer](const ListRow& row) {
+    out << PrintedText(row.texts[kRowNumberColumn]) << '\t' << PrintedText(row.texts[kPlateNumberColumn]) << '\t'
+        << PrintedText(row.texts[kNoteColumn]);
+    if (scored) out << '\t' << scorer(row.texts[kPlateNumberColumn]);
+    out << '\n';
   });
   out.flush();
   return out ? kExitOk : kExitFailed;

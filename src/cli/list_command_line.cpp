@@ -8,6 +8,7 @@
 #include "cli/command_input.h"
 #include "cli/command_line.h"
 #include "cli/command_output.h"
+#include "cli/log_english.h"
 #include "cli/messages.h"
 #include "cli/saved_store.h"
 #include "export/table_export.h"
@@ -16,6 +17,7 @@
 #include "lists/plate_file.h"
 #include "lists/plate_result.h"
 #include "text/encoding.h"
+#include "lists/text_file.h"
 
 namespace vk::cli {
 
@@ -63,34 +65,33 @@ std::optional<PlateResult> StatusNamed(const std::string& name) {
   return std::nullopt;
 }
 
-int SayWriteFailed(SqliteWorkStore& store, std::ostream& err) {
-  store.CancelWrite();
-  err << Say(msg::kCannotWriteSaved, {store.Path(), store.LastError()}) << '\n';
-  return kExitFailed;
-}
-
 int AddPlates(const ParsedOptions& parsed, std::istream& in, std::ostream& err) {
   std::string bytes;
   if (!ReadCommandInput(parsed, in, bytes)) {
     err << Say(msg::kCannotReadPlates, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
-  const PlateFileImport file = ImportedPlateRows(bytes);
-  if (!file.isText) {
+  if (!LooksLikeText(bytes)) {
     err << Say(msg::kPlatesNotText, {CommandInputName(parsed)}) << '\n';
     return kExitFailed;
   }
-  SaySkippedLines(file, err);
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
   if (!store) return kExitFailed;
-  if (!store->BeginWrite()) return SayWriteFailed(*store, err);
-  const std::size_t first = store->CountRows(SavedList::Plates);
-  std::size_t position = first;
-  for (const ListRow& row : file.rows)
-    if (!store->PutRow(SavedList::Plates, position++, row)) return SayWriteFailed(*store, err);
-  if (!store->CommitWrite()) return SayWriteFailed(*store, err);
-  err << Say(msg::kAdded, {std::to_string(file.rows.size()), std::to_string(position)}) << '\n';
+  // Row by row from the file into the store: the rows never sit in memory
+  // all at once.
+  PlateFileImport file;
+  std::size_t first = 0, position = 0;
+  const bool written = WriteSavedStore(*store, err, [&](SqliteWorkStore& into) {
+    if (!into.CountRows(SavedList::Plates, first)) return false;
+    position = first;
+    bool put = true;
+    file = ImportPlateRows(bytes, [&](ListRow&& row) { put = put && into.PutRow(SavedList::Plates, position++, row); });
+    return put;
+  });
+  if (!written) return kExitFailed;
+  SaySkippedLines(file, err);
+  err << Say(msg::kAdded, {std::to_string(position - first), std::to_string(position)}) << '\n';
   return kExitOk;
 }
 
@@ -145,7 +146,7 @@ int ShowPlates(const ParsedOptions& parsed, std::ostream& out, std::ostream& err
   });
   out.flush();
   if (read) return out ? kExitOk : kExitFailed;
-  err << Say(msg::kCannotReadSaved, {store->Path(), store->LastError()}) << '\n';
+  err << WithEnglish(store->LastFaultText()) << '\n';
   return kExitFailed;
 }
 
@@ -153,8 +154,8 @@ int ClearPlates(const ParsedOptions& parsed, std::ostream& err) {
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Write, err, missing);
   if (!store) return kExitFailed;
-  if (!store->BeginWrite() || !store->RemoveRowsFrom(SavedList::Plates, 0) || !store->CommitWrite())
-    return SayWriteFailed(*store, err);
+  if (!WriteSavedStore(*store, err, [](SqliteWorkStore& into) { return into.RemoveRowsFrom(SavedList::Plates, 0); }))
+    return kExitFailed;
   err << Say(msg::kCleared) << '\n';
   return kExitOk;
 }

@@ -78,7 +78,18 @@ constexpr LineShape kShapes[] = {
      "结束后再试",
      "the saved list {} is in use by another Velkarin program; nothing was read or written: close the "
      "Velkarin查号软件 window, or wait for velkarin-cli to end, and try again"},
+    // What keeps the saved list from being read or written (the file stays).
+    {"磁盘空间不足，保存的列表写不进去：{} 保持原样", "the disk is full: the saved list cannot be written; {} stays as it was"},
+    {"数据目录只读，保存的列表写不进去：{} 保持原样",
+     "the data folder is read-only: the saved list cannot be written; {} stays as it was"},
+    {"保存的列表正被另一个程序锁住，暂时无法读写：{}", "the saved list is locked by another program for now: {}"},
+    {"读写保存的列表时出了输入输出错误（{}）：{} 保持原样",
+     "an input/output error on the saved list ({}): {} stays as it was"},
+    {"保存的列表已损坏（{}）：{}", "the saved list is damaged ({}): {}"},
+    {"保存的列表无法读写（{}）：{} 保持原样", "the saved list cannot be read or written ({}): {} stays as it was"},
+    {"保存的列表已重新写入", "the saved list is written again"},
     // What an import passed over.
+    {"跳过{}行（编码无法识别）", "skipped {} lines in no encoding the file is read in"},
     {"跳过{}个空行、{}行（超过{}字节，不是号牌）", "skipped {} empty lines and {} lines longer than {} bytes (no plate)"},
     {"跳过{}个空行", "skipped {} empty lines"},
     {"跳过{}行（超过{}字节，不是号牌）", "skipped {} lines longer than {} bytes (no plate)"},

@@ -63,14 +63,15 @@ inline constexpr Message kSavedTakesNoFile{"--saved 查询保存的列表，不�
 inline constexpr Message kSavedOnly{"--restart 和 --data-dir 只用于 --saved", "--restart and --data-dir go with --saved only"};
 inline constexpr Message kServiceNotUrl{"--service 必须是 http:// 或 https:// 开头的完整网址",
                                         "--service must be an absolute http(s) URL"};
-inline constexpr Message kOneStandardOutput{"只有一个输出文件可以是标准输出 (-)",
-                                            "only one output file may be standard output (-)"};
+inline constexpr Message kSameOutputFile{"{} 和 {} 是同一个文件，不能都写进去",
+                                         "{} and {} name one file: both cannot be written into it"};
 inline constexpr Message kBadLine{"--line 必须是不小于 1 的整数", "--line must be a whole number from 1"};
 inline constexpr Message kNoToken{
     "没有访问令牌：请用 --token-file 文件 或环境变量 VELKARIN_QUERY_TOKEN 给出（凭据存储中也没有），未开始查询",
     "no access token: give one with --token-file FILE or the variable VELKARIN_QUERY_TOKEN (none in the "
     "credential store either); nothing was asked"};
 inline constexpr Message kCannotReadTokenFile{"无法读取令牌文件：{}", "cannot read the token file: {}"};
+inline constexpr Message kTokenFileTooLarge{"令牌文件太大，不像是访问令牌：{}", "the token file is too large to be a token: {}"};
 inline constexpr Message kTokenFileReadable{"警告：令牌文件可被同组或其他用户读取，建议 chmod 600：{}",
                                             "warning: the token file is readable by group or others; chmod 600 it: {}"};
 inline constexpr Message kCannotReadOverdue{"无法读取逾期号牌文件：{}", "cannot read the overdue file: {}"};
@@ -95,8 +96,6 @@ inline constexpr Message kBadStatus{"--status 必须是 available、taken、over
                                     "--status must be one of available, taken, overdue, failed, unchecked"};
 inline constexpr Message kAdded{"已添加 {} 个号牌，列表共 {} 个", "added {} plates, {} in the list"};
 inline constexpr Message kCleared{"保存的号牌列表已清空", "the saved plate list is empty now"};
-inline constexpr Message kCannotReadSaved{"无法读取保存的列表：{}（{}）", "cannot read the saved list: {} ({})"};
-inline constexpr Message kCannotWriteSaved{"无法写入保存的列表：{}（{}）", "cannot write the saved list: {} ({})"};
 inline constexpr Message kShowOnly{"{} 只用于 show", "{} goes with show only"};
 inline constexpr Message kOutNeedsFormat{"--out 需要 --format", "--out goes with --format"};
 inline constexpr Message kBadFormat{"--format 必须是 csv 或 xlsx", "--format must be csv or xlsx"};

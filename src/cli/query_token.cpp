@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "cli/messages.h"
 #include "platform/posix/files.h"
@@ -12,9 +13,19 @@ namespace vk::cli {
 
 namespace {
 
+// Far more than any token; a file larger than this is some other file.
+constexpr std::size_t kLargestTokenFile = 64 * 1024;
+
 bool ReadTokenFile(const std::string& path, std::ostream& err, std::string& token) {
-  if (!ReadWholeFile(path, token)) {
+  // Any readable name but a folder: a pipe (<(pass show …), /dev/stdin) as
+  // well as a file.
+  if (!ReadNamedFile(path, token, kLargestTokenFile + 1)) {
     err << Say(msg::kCannotReadTokenFile, {path}) << '\n';
+    return false;
+  }
+  if (token.size() > kLargestTokenFile) {
+    token.clear();
+    err << Say(msg::kTokenFileTooLarge, {path}) << '\n';
     return false;
   }
   while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
@@ -27,9 +38,13 @@ bool ReadTokenFile(const std::string& path, std::ostream& err, std::string& toke
 }  // namespace
 
 std::optional<std::string> TakeQueryTokenVariable() {
-  const char* value = std::getenv(kQueryTokenVariable);
+  char* value = std::getenv(kQueryTokenVariable);
   if (!value) return std::nullopt;
   std::string token = value;
+  // The text the variable came in stays where it was when unsetenv drops
+  // it, and /proc/<pid>/environ shows that memory to the user's other
+  // programs for as long as this one runs: it is blanked first.
+  ::explicit_bzero(value, token.size());
   ::unsetenv(kQueryTokenVariable);
   return token;
 }

@@ -26,4 +26,28 @@ std::unique_ptr<SqliteWorkStore> OpenSavedStore(const ParsedOptions& parsed, Sto
   return std::move(opening.store);
 }
 
+bool RecoverFromFailure(SqliteWorkStore& store, std::ostream& err) {
+  if (store.LastFault() != StoreFault::Damaged) {
+    err << WithEnglish(store.LastFaultText()) << '\n';
+    return false;
+  }
+  std::string note;
+  const bool replaced = store.ReplaceDamaged(note);
+  err << WithEnglish(note) << '\n';
+  return replaced;
+}
+
+bool WriteSavedStore(SqliteWorkStore& store, std::ostream& err, const std::function<bool(SqliteWorkStore&)>& write) {
+  const auto writeOnce = [&] {
+    if (store.BeginWrite() && write(store) && store.CommitWrite()) return true;
+    store.CancelWrite();
+    return false;
+  };
+  if (writeOnce()) return true;
+  if (!RecoverFromFailure(store, err)) return false;
+  if (writeOnce()) return true;
+  err << WithEnglish(store.LastFaultText()) << '\n';
+  return false;
+}
+
 }  // namespace vk::cli

@@ -50,4 +50,22 @@ std::size_t FilterSegmentList(const ListModel& segments, ListModel& plates, cons
   return appended;
 }
 
+EmptyFilterReason WhyNoPlate(const ListModel& segments, const DigitPatterns& patterns) {
+  std::vector<std::string> ticked;
+  for (RowId id : segments.Ids())
+    if (std::optional<ListRow> segment = segments.Row(id); segment && segment->checked)
+      ticked.push_back(segment->texts[kSegmentTextColumn]);
+  if (ticked.empty()) return EmptyFilterReason::NoTickedSegment;
+  auto anyCandidate = [&ticked](const DigitPatterns& test) {
+    for (const std::string& segment : ticked)
+      if (!ExpandSegment(segment, test).empty()) return true;
+    return false;
+  };
+  // Each test adds one rule of the run's back, in the order a candidate meets them.
+  if (!anyCandidate({})) return EmptyFilterReason::NoCandidate;
+  if (!anyCandidate({patterns.include, {}, {}})) return EmptyFilterReason::NoIncludeMatch;
+  if (!anyCandidate({patterns.include, patterns.exclude, {}})) return EmptyFilterReason::AllExcluded;
+  return EmptyFilterReason::NoShapeMatch;
+}
+
 }  // namespace vk

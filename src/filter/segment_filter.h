@@ -25,4 +25,13 @@ std::string ProvincePrefix(std::string_view regionEntry);
 std::size_t FilterSegmentList(const ListModel& segments, ListModel& plates, const DigitPatterns& patterns,
                               const std::function<std::string()>& currentPrefix);
 
+// Why a filter run over segments gave no plate, from the first of these
+// that holds: no segment ticked; the ticked segments give no candidate at all
+// (too short, too few digit places); none of their candidates holds an
+// "包含" pattern; every one that does holds a "不包含" pattern; every one
+// left fits no "号型" shape. Reads the segments as FilterSegmentList does,
+// stopping at the first candidate of each relaxed test.
+enum class EmptyFilterReason { NoTickedSegment, NoCandidate, NoIncludeMatch, AllExcluded, NoShapeMatch };
+EmptyFilterReason WhyNoPlate(const ListModel& segments, const DigitPatterns& patterns);
+
 }  // namespace vk

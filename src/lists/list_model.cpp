@@ -93,8 +93,9 @@ void ListModel::Fill(const StoredRow& row, const RowColours& colours, std::size_
     else into.texts[c].clear();
   }
   into.checked = row.Checked();
-  into.value = row.value;
+  into.value = row.Value();
   into.colours = colours;
+  into.answerTime = row.AnswerTime();
 }
 
 StoredRow ListModel::Store(const ListRow& row) const {
@@ -103,7 +104,7 @@ StoredRow ListModel::Store(const ListRow& row) const {
     if (const int slot = SlotOf(c); slot >= 0) stored.texts[slot] = CompactText(row.texts[c]);
   }
   stored.SetChecked(row.checked);
-  stored.value = row.value;
+  stored.SetValue(row.value);
   return stored;
 }
 
@@ -139,7 +140,8 @@ std::optional<ListRow> ListModel::ShownRowAt(std::size_t index, std::size_t maxT
   ListRow shown;
   shown.id = row.id;
   shown.checked = row.Checked();
-  shown.value = row.value;
+  shown.value = row.Value();
+  shown.answerTime = row.AnswerTime();
   for (int c = 0; c < kMaxListColumns; ++c) {
     if (c == layout_.numberColumn) WriteNumber(index, shown.texts[c]);
     const int slot = SlotOf(c);
@@ -198,7 +200,9 @@ RowId ListModel::AppendKeeping(const std::vector<ListRow>& rows, bool keepColour
     for (const ListRow& row : rows) {
       StoredRow& stored = rows_.Append(Store(row));
       stored.id = nextId_++;
-      if (!keepColours || row.colours == RowColours{}) continue;
+      if (!keepColours) continue;
+      stored.SetAnswerTime(row.answerTime);
+      if (row.colours == RowColours{}) continue;
       stored.SetColouring(colourings_.IndexOf(row.colours));
       colouring_ = true;
     }
@@ -232,7 +236,11 @@ bool ListModel::SetChecked(RowId id, bool checked) {
 }
 
 bool ListModel::SetValue(RowId id, int value) {
-  return ChangeRow(id, [value](StoredRow& row) { row.value = value; });
+  return ChangeRow(id, [value](StoredRow& row) { row.SetValue(value); });
+}
+
+bool ListModel::SetAnswerTime(RowId id, std::int64_t count) {
+  return ChangeRow(id, [count](StoredRow& row) { row.SetAnswerTime(count); });
 }
 
 bool ListModel::SetCheckedAt(std::size_t index, std::uint64_t expectedGeneration, bool checked) {
@@ -257,7 +265,7 @@ void ListModel::InvertAllChecks() {
 
 void ListModel::SetAllValues(int value) {
   Lock lock(mutex_);
-  for (std::size_t i = 0; i < rows_.Size(); ++i) rows_[i].value = value;
+  for (std::size_t i = 0; i < rows_.Size(); ++i) rows_[i].SetValue(value);
   Notify(ListChange::Kind::Changed, 0, rows_.Size());
 }
 
@@ -312,7 +320,10 @@ void ListModel::ClearCellColours() {
   Lock lock(mutex_);
   if (!colouring_) return;
   colouring_ = false;
-  for (std::size_t i = 0; i < rows_.Size(); ++i) rows_[i].SetColouring(RowColourings::kNone);
+  for (std::size_t i = 0; i < rows_.Size(); ++i) {
+    rows_[i].SetColouring(RowColourings::kNone);
+    rows_[i].SetAnswerTime(0);  // the results the colours showed are gone, and their times with them
+  }
   colourings_.Clear();
   Notify(ListChange::Kind::Changed, 0, rows_.Size());
 }

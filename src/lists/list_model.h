@@ -112,15 +112,17 @@ class ListModel {
   // may fill the same rows again.
   RowId Append(const ListRow& row);
   RowId AppendRows(const std::vector<ListRow>& rows);
-  // As AppendRows, but the rows keep their cell colours: rows saved at the
-  // end of a run coming back at the next start.
+  // As AppendRows, but the rows keep their cell colours and answer times:
+  // rows saved at the end of a run coming back at the next start.
   RowId AppendSavedRows(const std::vector<ListRow>& rows);
 
   // Writing one row; false when the row is gone, or the column does not exist
   // or is the number column.
   bool SetText(RowId id, int column, std::string text);
   bool SetChecked(RowId id, bool checked);
-  bool SetValue(RowId id, int value);
+  bool SetValue(RowId id, int value);  // -128 … 127
+  // When the row's check result came (a LocalTimeCount, 0 for none).
+  bool SetAnswerTime(RowId id, std::int64_t count);
   // The window's tick on the row at index as its view last showed the list:
   // set only while the list's generation is still expectedGeneration (no rows
   // went away since, so index still names the row the user saw), checked and
@@ -190,6 +192,8 @@ class ListModel {
   // the list's table of distinct colourings (RowColourings), which keeps every
   // colouring made until ClearCellColours or RemoveAllRows.
   bool SetCellColour(RowId id, int column, Colour text, Colour back, bool useGivenBackground);
+  // Every cell loses its colours and every row its answer time (the results
+  // they showed are gone).
   void ClearCellColours();
   // How to paint (index, column): its own entry; black on the list's own
   // background while colouring is on; nothing (the view's defaults) otherwise.

@@ -38,7 +38,7 @@ RowEdit ListModel::EditOf(const SeenRow& seen, const ListRow& row) const {
   const RowColours& wasColours = seen.colours;
   RowEdit edit;
   if (row.checked != was.Checked()) edit.fields |= kEditChecked;
-  if (row.value != was.value) edit.fields |= kEditValue;
+  if (row.value != was.Value()) edit.fields |= kEditValue;
   if (row.colours != wasColours) edit.fields |= kEditColours;
   for (int c = 0; c < kMaxListColumns; ++c) {
     const int slot = SlotOf(c);

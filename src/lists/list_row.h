@@ -31,6 +31,9 @@ struct ListRow {
   bool checked = false;
   int value = 0;  // the item value; for plate rows the PlateStatus
   RowColours colours;
+  // When the row's check result came (plate rows): a LocalTimeCount of the
+  // local time, 0 for none. Kept by the list like the colours.
+  std::int64_t answerTime = 0;
 
   friend bool operator==(const ListRow&, const ListRow&) = default;
 };

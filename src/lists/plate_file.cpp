@@ -49,43 +49,52 @@ std::string PlateFileText(const ListModel& plates, PlateSelection selection) {
   return text;
 }
 
-PlateFileImport ImportedPlateRows(std::string_view fileBytes) {
+PlateFileImport ImportPlateRows(std::string_view fileBytes, const std::function<void(ListRow&& row)>& take) {
   PlateFileImport result;
   if (!LooksLikeText(fileBytes)) {
     result.isText = false;
     return result;
   }
   const std::string importedNote = Gbk("由外部导入");
-  for (const std::string& line : SplitFileLines(TextFileToGbk(fileBytes))) {
-    std::string plate = line, note = importedNote;
-    if (line.find('\t') != std::string::npos) {
-      const std::vector<std::string> fields = SplitBytes(line, "\t");
+  result.badLines = ForEachFileLine(fileBytes, [&](std::string_view line) {
+    std::string plate(line), note = importedNote;
+    if (line.find('\t') != std::string_view::npos) {
+      const std::vector<std::string> fields = SplitBytes(plate, "\t");
       plate = fields.size() > 1 ? fields[1] : std::string();
       if (fields.size() > 2) note = fields[2];
     }
     plate = TrimText(plate);
     if (plate.empty()) {
       ++result.emptyLines;
-      continue;
+      return;
     }
     if (plate.size() > kLongestPlateLine) {
       ++result.skippedLines;
-      continue;
+      return;
     }
     ListRow row;
     row.texts[kPlateNumberColumn] = std::move(plate);
     row.texts[kNoteColumn] = std::move(note);
-    result.rows.push_back(std::move(row));
-  }
+    take(std::move(row));
+  });
+  return result;
+}
+
+PlateFileImport ImportedPlateRows(std::string_view fileBytes) {
+  std::vector<ListRow> rows;
+  PlateFileImport result = ImportPlateRows(fileBytes, [&rows](ListRow&& row) { rows.push_back(std::move(row)); });
+  result.rows = std::move(rows);
   return result;
 }
 
 std::string SkippedLinesText(const PlateFileImport& file) {
+  const std::pair<std::size_t, std::string> parts[] = {
+      {file.emptyLines, Gbk("个空行")},
+      {file.skippedLines, Gbk("行（超过") + std::to_string(kLongestPlateLine) + Gbk("字节，不是号牌）")},
+      {file.badLines, BadLinesText()}};
   std::string text;
-  if (file.emptyLines > 0) text += std::to_string(file.emptyLines) + Gbk("个空行");
-  if (file.skippedLines > 0)
-    text += (text.empty() ? "" : Gbk("、")) + std::to_string(file.skippedLines) + Gbk("行（超过") +
-            std::to_string(kLongestPlateLine) + Gbk("字节，不是号牌）");
+  for (const auto& [count, what] : parts)
+    if (count > 0) text += (text.empty() ? "" : Gbk("、")) + std::to_string(count) + what;
   return text.empty() ? text : Gbk("跳过") + text;
 }
 

@@ -2,6 +2,7 @@
 // Plate files: GBK text, one plate number per line, every line ended by
 // "\r\n", nothing else. What the exports write and the import reads.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,19 +38,24 @@ struct PlateFileImport {
   std::vector<ListRow> rows;   // in file order
   std::size_t skippedLines = 0;  // lines longer than kLongestPlateLine
   std::size_t emptyLines = 0;    // lines without a plate
+  std::size_t badLines = 0;      // lines that are not text in the file's encoding (ForEachFileLine)
 };
 
 // One plate row per line of a plate file (GBK or UTF-8, "\r\n" or "\n" line
 // ends), the line trimmed of spaces, the note "由外部导入". A line with tab
 // characters is a row as the plate lists print them ("n<TAB>plate<TAB>note…"):
 // its plate is the second field and its note the third (when there is one).
-// Lines without a plate, and plates longer than kLongestPlateLine bytes (after
-// trimming, as GBK), are skipped and counted; a file that is not text
-// (LooksLikeText) gives no rows at all.
+// Lines without a plate, plates longer than kLongestPlateLine bytes (after
+// trimming, as GBK) and lines that are not text in the file's encoding are
+// skipped and counted; a file that is not text (LooksLikeText) gives no rows
+// at all.
 PlateFileImport ImportedPlateRows(std::string_view fileBytes);
+// The same, each row handed to take as it is read instead of kept (rows stays
+// empty): a file of millions of plates never becomes millions of rows at once.
+PlateFileImport ImportPlateRows(std::string_view fileBytes, const std::function<void(ListRow&& row)>& take);
 
 // What an import passed over, for its report (GBK): "跳过N个空行、M行（超过32字节，
-// 不是号牌）", either part alone, or empty when nothing was skipped.
+// 不是号牌）、K行（编码无法识别）", the parts there are, or empty when nothing was skipped.
 std::string SkippedLinesText(const PlateFileImport& file);
 
 }  // namespace vk

@@ -2,6 +2,8 @@
 
 #include "lists/list_layouts.h"
 #include "text/encoding.h"
+#include "text/local_time_count.h"
+#include "text/time_text.h"
 
 namespace vk {
 
@@ -35,6 +37,10 @@ std::optional<Colour> PlateResultBackground(PlateResult result) {
     case PlateResult::Unchecked: break;
   }
   return std::nullopt;
+std::string AnswerTimeText(const ListRow& row) {
+  if (row.answerTime <= 0) return {};
+  const std::string time = FormatTimeText(LocalTimeOfCount(row.answerTime), 1, 0, true);
+  return time.empty() ? std::string() : Gbk("查询时间：") + time;
 }
 
 void ForEachPlateResult(const ListModel& plates, const std::function<void(RowId id, PlateResult result)>& visit) {

@@ -36,6 +36,9 @@ std::string PlateResultName(PlateResult result);
 // The colour a check run gives the plate cell of a row with this result (a
 // row no check has reached has none): green, red, blue, grey.
 std::optional<Colour> PlateResultBackground(PlateResult result);
+// "查询时间：2026-12-15 10:34:19" (GBK) for a row whose result has a time
+// (ListRow::answerTime); empty for none.
+std::string AnswerTimeText(const ListRow& row);
 
 // A row "继续" asks again: never asked, or asked without an answer.
 inline bool NeedsAsking(PlateResult result) { return result == PlateResult::Failed || result == PlateResult::Unchecked; }

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string>
 
+#include "lists/highest_first.h"
 #include "lists/list_layouts.h"
 #include "lists/plate_result.h"
 
@@ -73,7 +74,29 @@ std::vector<std::uint32_t> ByNumber(std::size_t rows, bool descending) {
   return order;
 }
 
+std::vector<std::uint32_t> ByScore(const ListModel& plates, std::uint64_t generation, const PlateScorer& score,
+                                   bool ascending) {
+  std::vector<int> keys;
+  if (!ReadRows(plates, generation, [&keys, &score, ascending](const ListRow& row) {
+        const int points = score(row.texts[kPlateNumberColumn]);
+        keys.push_back(ascending ? -points : points);
+      }))
+    return {};
+  return HighestFirst(keys);
+}
+
+// Rows appended while the rows were read are left out; they stay at the end.
+bool Reorder(ListModel& plates, const ListShape& shape, std::vector<std::uint32_t> order, ListUndo* undo) {
+  std::erase_if(order, [&shape](std::uint32_t at) { return at >= shape.rowCount; });
+  return plates.ReorderRows(order, shape.generation, undo);
+}
+
 }  // namespace
+
+bool SortPlatesByScore(ListModel& plates, const PlateScorer& score, bool ascending, ListUndo* undo) {
+  const ListShape shape = plates.Shape();
+  return Reorder(plates, shape, ByScore(plates, shape.generation, score, ascending), undo);
+}
 
 bool SortPlates(ListModel& plates, PlateSortKey key, bool descending, ListUndo* undo) {
   const ListShape shape = plates.Shape();
@@ -84,9 +107,7 @@ bool SortPlates(ListModel& plates, PlateSortKey key, bool descending, ListUndo* 
     case PlateSortKey::Note: order = ByText(plates, shape.generation, kNoteColumn, descending); break;
     case PlateSortKey::Result: order = ByResult(plates, shape.generation, descending); break;
   }
-  // Rows appended while the rows were read are left out; they stay at the end.
-  std::erase_if(order, [&shape](std::uint32_t at) { return at >= shape.rowCount; });
-  return plates.ReorderRows(order, shape.generation, undo);
+  return Reorder(plates, shape, std::move(order), undo);
 }
 
 }  // namespace vk

@@ -6,6 +6,8 @@
 // 失败, 未查.
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "lists/list_model.h"
@@ -26,5 +28,13 @@ enum class PlateSortKey {
 // (ListModel::ReorderRows; undo gets the way back). False, and nothing
 // changed, when rows were removed or reordered meanwhile. Rows get new ids.
 bool SortPlates(ListModel& plates, PlateSortKey key, bool descending, ListUndo* undo = nullptr);
+
+// The plate's score of a plate (GBK).
+using PlateScorer = std::function<int(std::string_view plate)>;
+
+// The same, by score: highest first (lowest first when ascending), equal
+// scores keeping their order.
+bool SortPlatesByScore(ListModel& plates, const PlateScorer& score, bool ascending = false,
+                       ListUndo* undo = nullptr);
 
 }  // namespace vk

@@ -16,11 +16,11 @@ void ApplyRowEdit(RowEdit& edit, StoredRow& row, const RowColourings& colourings
   const std::uint8_t fields = edit.fields;
   if (was) {
     was->checked = row.Checked();
-    was->value = row.value;
+    was->value = row.Value();
     if (fields & kEditColours) was->rewrite->colours = colourings.At(row.Colouring());
   }
   if (fields & kEditChecked) row.SetChecked(edit.checked);
-  if (fields & kEditValue) row.value = edit.value;
+  if (fields & kEditValue) row.SetValue(edit.value);
   if (fields & kEditColours) row.SetColouring(edit.rewrite->colouring);
   for (int slot = 0; slot < kStoredTexts; ++slot) {
     if (!(fields & (kEditFirstText << slot))) continue;

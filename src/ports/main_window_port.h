@@ -2,6 +2,7 @@
 // What the logic may do to the main window. Every text is GBK. Callable from any
 // thread: an implementation carries the call over to the window's own thread.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,15 @@ enum class WindowMenuItem {
   ExportFailedPlates,     // "导出失败号码"
   ExportCheckedPlates,    // "导出选中"
   ExportTable,            // "导出表格…"
+  CheckFailedAgain,       // "重查失败"
   SortPlatesByResult,     // "按结果排序"
   UndoPlates,             // "撤销" (also Ctrl+Z)
 };
 inline constexpr WindowMenuItem kPlateMenuItems[] = {
     WindowMenuItem::SelectAllPlates,       WindowMenuItem::InvertPlates,       WindowMenuItem::DeleteCheckedPlates,
     WindowMenuItem::DeleteAllPlates,       WindowMenuItem::RemoveDuplicatePlates, WindowMenuItem::ImportPlates,
-    WindowMenuItem::ExportFailedPlates,    WindowMenuItem::ExportCheckedPlates, WindowMenuItem::ExportTable,
+    WindowMenuItem::ExportFailedPlates,    WindowMenuItem::ExportCheckedPlates,   WindowMenuItem::ExportTable,
+    WindowMenuItem::CheckFailedAgain,
     WindowMenuItem::SortPlatesByResult,    WindowMenuItem::UndoPlates};
 
 enum class WindowEdit {
@@ -88,9 +91,17 @@ class MainWindowPort {
   // Shows text on the list with a busy bar, so a long command on the list
   // is seen working; an empty text takes it away.
   virtual void ShowListWork(WindowList list, const std::string& text) = 0;
+  // Scrolls list so the row at that list position is in view (as soon as the
+  // view shows it), e.g. the first of the rows an import added.
+  virtual void ShowListRow(WindowList list, std::size_t position) = 0;
   virtual void SetControlVisible(WindowControl control, bool visible) = 0;
   virtual void SetCurrentPage(int page) = 0;  // page of 选择夹2
   virtual std::string EditText(WindowEdit edit) = 0;
+
+  // The check's choices on "查号": whether 组合框_查询顺序 says
+  // "评分从高到低" (else "列表顺序"), and the N of "找到N个可用后停止" (0: never).
+  virtual bool CheckInScoreOrder() = 0;
+  virtual int CheckStopAfter() = 0;
 
   // Sends the embedded browser 互联网浏览器1 to url (GBK).
   virtual void NavigateBrowser(const std::string& url) = 0;

@@ -21,6 +21,7 @@ class UpdateSystemPort {
   virtual bool MakePrivateDirectory(const std::string& path) = 0;
   virtual bool MakeDirectory(const std::string& path) = 0;
   virtual bool Exists(const std::string& path) = 0;  // without following a link
+  virtual bool IsLink(const std::string& path) = 0;  // a symbolic link itself, whatever it points to
   // Whether both names lead to one and the same file (a hard link's two names).
   virtual bool SameFile(const std::string& first, const std::string& second) = 0;
   // Replaces to when it is a file; both paths lie on the same file system.
@@ -28,6 +29,8 @@ class UpdateSystemPort {
   // Gives the file at existing the second name newName (a hard link), which
   // must not exist yet; both lie on the same file system.
   virtual bool Link(const std::string& existing, const std::string& newName) = 0;
+  // Neither follows a link: a link named is removed itself, one met inside a
+  // folder being removed too.
   virtual bool RemoveFile(const std::string& path) = 0;    // also an empty folder
   virtual bool RemoveTree(const std::string& path) = 0;    // a folder with all it holds
   // Starts program with the arguments (no shell between), without waiting.

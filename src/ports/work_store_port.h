@@ -23,6 +23,20 @@ enum class SavedList : int {
   Plates = 2,    // 超级列表框3
 };
 
+// Why a call of the store failed. Only Damaged is a fault of the file
+// itself (not a database, corrupt, a newer version's or another program's):
+// such a file is put aside. Every other fault passes with the disk, the
+// folder's rights or the other program, so the file stays where it is.
+enum class StoreFault {
+  None,
+  Damaged,
+  DiskFull,
+  ReadOnly,  // the file or its folder takes no writes
+  Busy,      // locked by another connection
+  Io,        // an input/output error of the system
+  Other,
+};
+
 class WorkStorePort {
  public:
   virtual ~WorkStorePort() = default;
@@ -33,7 +47,7 @@ class WorkStorePort {
   // rows handed before that stay handed.
   virtual bool ReadRows(SavedList list, std::size_t batchRows,
                         const std::function<void(const std::vector<ListRow>& batch)>& take) = 0;
-  virtual std::size_t CountRows(SavedList list) = 0;  // 0 when unreadable
+  virtual bool CountRows(SavedList list, std::size_t& count) = 0;  // false when unreadable
   virtual std::map<std::string, std::string> ReadChoices() = 0;
 
   // One write: whatever is put between BeginWrite and CommitWrite lands
@@ -45,6 +59,16 @@ class WorkStorePort {
   virtual bool PutChoice(const std::string& name, const std::string& value) = 0;
   virtual bool CommitWrite() = 0;
   virtual void CancelWrite() = 0;
+
+  // The last call that failed: why, and in plain words for the log and the
+  // command line (UTF-8, one line). Kept until another call fails, so a
+  // CancelWrite after the failure does not change them.
+  virtual StoreFault LastFault() const = 0;
+  virtual std::string LastFaultText() const = 0;
+  // The store turned out Damaged: its file goes aside (nothing is deleted)
+  // and the store carries on in a new, empty one. noteUtf8 says what was done
+  // and where. False when no new store could be made: nothing is kept then.
+  virtual bool ReplaceDamaged(std::string& noteUtf8) = 0;
 };
 
 }  // namespace vk

@@ -191,6 +191,18 @@ std::size_t GbkPairLength(std::string_view bytes) {
   return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 0;
 }
 
+bool IsGbkShaped(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80)
+      ++i;
+    else if (GbkPairLength(bytes.substr(i)) == 2)
+      i += 2;
+    else
+      return false;
+  }
+  return true;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const DecodedCharacter decoded = DecodeUtf8(bytes, i);

@@ -41,4 +41,9 @@ std::size_t Utf8CharacterLength(std::string_view bytes);
 // 0x81-0xFE and a trail byte 0x40-0xFE other than 0x7F), else 0.
 std::size_t GbkPairLength(std::string_view bytes);
 
+// True when every byte of bytes is ASCII or part of a well-formed GBK pair
+// (by the rules of GbkPairLength); says nothing of whether the code page
+// assigns each pair a character.
+bool IsGbkShaped(std::string_view bytes);
+
 }  // namespace vk

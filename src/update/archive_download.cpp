@@ -1,6 +1,8 @@
 #include "update/archive_download.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -84,18 +86,35 @@ DownloadOutcome Transfer(const std::string& url, std::FILE* file, std::int64_t m
 
 }  // namespace
 
+std::string PartialDownloadPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kPartialDownloadName;
+}
+
 DownloadOutcome DownloadToFile(const std::string& url, const std::string& path, std::int64_t maxBytes,
                                const HttpClientSettings& client, DownloadProgress& progress) {
   progress.totalBytes.store(0);
   progress.doneBytes.store(0);
+  const std::string partial = PartialDownloadPath(path);
+  // One left by a kill, or planted: the name itself goes (unlink follows no
+  // link), and a new file takes it that no one else can have made.
+  ::unlink(partial.c_str());
   DownloadOutcome outcome = DownloadOutcome::Failed;
-  {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "wb"));
+    if (!file) ::close(fd);
     if (file) outcome = Transfer(url, file.get(), maxBytes, client, progress);
+    if (file && outcome == DownloadOutcome::Finished && ::fsync(::fileno(file.get())) != 0)
+      outcome = DownloadOutcome::Failed;
     if (file && std::fclose(file.release()) != 0 && outcome == DownloadOutcome::Finished)
       outcome = DownloadOutcome::Failed;
   }
-  if (outcome != DownloadOutcome::Finished) std::remove(path.c_str());
+  // The rename replaces whatever bears the archive's name, a link included,
+  // without writing through it.
+  if (outcome == DownloadOutcome::Finished && ::rename(partial.c_str(), path.c_str()) != 0)
+    outcome = DownloadOutcome::Failed;
+  if (outcome != DownloadOutcome::Finished) ::unlink(partial.c_str());
   return outcome;
 }
 

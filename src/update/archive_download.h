@@ -26,8 +26,17 @@ enum class DownloadOutcome {
   Stopped,    // progress.stop was set
 };
 
-// Writes the answer body of a GET of url to path (created or replaced). On
-// anything but Finished the partial file is removed.
+// The download goes into this file beside the archive first: created new
+// (never an existing file, never through a link), renamed to the archive's
+// name when complete. A kill leaves it behind; the next start removes it.
+inline constexpr const char* kPartialDownloadName = ".velkarin-update-download";
+
+// kPartialDownloadName in path's folder.
+std::string PartialDownloadPath(const std::string& path);
+
+// Writes the answer body of a GET of url to path (created or replaced,
+// through PartialDownloadPath(path)). On anything but Finished neither file
+// is left.
 DownloadOutcome DownloadToFile(const std::string& url, const std::string& path, std::int64_t maxBytes,
                                const HttpClientSettings& client, DownloadProgress& progress);
 

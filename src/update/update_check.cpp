@@ -85,13 +85,25 @@ void CheckForUpdate(const LatestVersionRecord& record, UpdateContext& context) {
              Gbk(" 请通过软件包管理器安装"));
     return;
   }
-  if (ReadUpdateState(site.files, site.dataFolder).appliedSha256 == record.sha256) {
+  const UpdateState state = ReadUpdateState(site.files, site.dataFolder);
+  if (state.appliedSha256 == record.sha256) {
     site.log(Gbk("更新包已安装过一次，不再重复安装（sha256 ") + record.sha256 + Gbk("，版本 ") +
+             Utf8ToGbk(record.latestVersion) + Gbk("）"));
+    return;
+  }
+  if (state.refusedSha256 == record.sha256) {
+    site.log(Gbk("更新包曾因内容不合要求被拒绝，不再下载（sha256 ") + record.sha256 + Gbk("，版本 ") +
              Utf8ToGbk(record.latestVersion) + Gbk("）"));
     return;
   }
   if (!site.system.IsWritableDirectory(site.runDirectory)) {
     site.log(Gbk("程序目录不可写，不进行自动更新"));
+    return;
+  }
+  // An update is applied only once it is remembered (the replacement writes
+  // that before its first step): where it cannot be, nothing is downloaded.
+  if (!WriteUpdateState(site.files, site.dataFolder, state)) {
+    site.log(Gbk("无法在数据目录记录更新，不进行自动更新"));
     return;
   }
   context.messages.ShowMessage(Gbk("当前版本需要更新,我们将会为您自动更新！请稍后..."), kButtonsOk, kIconInformation,

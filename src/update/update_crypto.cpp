@@ -38,6 +38,13 @@ std::string DigestText(EVP_MD_CTX* ctx) {
 
 }  // namespace
 
+bool IsSha256Text(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
 std::string Sha256OfBytes(std::string_view bytes) {
   std::unique_ptr<EVP_MD_CTX, DigestContextFree> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||

@@ -14,6 +14,9 @@ std::string Sha256OfFile(const std::string& path);
 // The same for bytes in memory.
 std::string Sha256OfBytes(std::string_view bytes);
 
+// Whether text is a digest as those two give it.
+bool IsSha256Text(std::string_view text);
+
 // True when signature (64 raw bytes) is publicKey's (32 raw bytes) Ed25519
 // signature over message.
 bool VerifyEd25519(std::string_view publicKey, std::string_view message, std::string_view signature);

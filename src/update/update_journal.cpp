@@ -6,7 +6,7 @@
 #include "ports/files_port.h"
 #include "ports/update_system_port.h"
 #include "text/encoding.h"
-#include "update/archive_extraction.h"
+#include "update/journal_rules.h"
 #include "update/json_member.h"
 #include "update/update_paths.h"
 #include "update/update_state.h"
@@ -36,10 +36,6 @@ bool ReadKind(const std::string& name, JournalStep::Kind& kind) {
   return true;
 }
 
-// A path relative to the run directory that stays inside it (the archive's
-// entry rule).
-bool IsInside(const std::string& path) { return IsSafeEntryName(path) && !path.ends_with('/'); }
-
 std::string JournalPath(const UpdateSite& site) { return site.runDirectory + "/" + kJournalName; }
 
 }  // namespace
@@ -54,9 +50,10 @@ std::string JournalText(const UpdateJournal& journal) {
   }
   const nlohmann::ordered_json doc{{"program", journal.program}, {"newProgram", journal.newProgram},
                                    {"work", journal.work},       {"archive", journal.archive},
-                                   {"sha256", journal.sha256},   {"discarding", journal.discarding},
-                                   {"steps", steps}};
-  return doc.dump(1) + "\n";
+                                   {"sha256", journal.sha256},   {"formerSha256", journal.formerSha256},
+                                   {"discarding", journal.discarding}, {"steps", steps}};
+  // WriteJournal has made sure every name is UTF-8; nothing is replaced.
+  return doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 std::string NewWorkFolderName() {
@@ -80,8 +77,8 @@ bool ReadJournalText(std::string_view text, UpdateJournal& journal) {
       steps == doc.end() || !steps->is_array())
     return false;
   read.discarding = discarding->get<bool>();
-  for (const std::string* path : {&read.program, &read.newProgram, &read.work, &read.archive})
-    if (!IsInside(*path)) return false;
+  // Written since the applied archive is remembered before the first step.
+  if (doc.contains("formerSha256") && !ReadTextMember(doc, "formerSha256", read.formerSha256)) return false;
   for (const nlohmann::json& entry : *steps) {
     JournalStep step;
     if (!entry.is_array() || entry.size() < 2 || !entry[0].is_string() ||
@@ -90,7 +87,7 @@ bool ReadJournalText(std::string_view text, UpdateJournal& journal) {
     const std::size_t paths = step.kind == JournalStep::Kind::Folder ? 1 : 2;
     if (entry.size() != paths + 1) return false;
     for (std::size_t i = 1; i <= paths; ++i)
-      if (!entry[i].is_string() || !IsInside(entry[i].get<std::string>())) return false;
+      if (!entry[i].is_string()) return false;
     if (paths == 2) step.from = entry[1].get<std::string>();
     step.to = entry[paths].get<std::string>();
     read.steps.push_back(std::move(step));
@@ -100,15 +97,32 @@ bool ReadJournalText(std::string_view text, UpdateJournal& journal) {
 }
 
 bool WriteJournal(const UpdateJournal& journal, const UpdateSite& site) {
+  for (const std::string* name : {&journal.program, &journal.newProgram, &journal.work, &journal.archive})
+    if (!IsValidUtf8(*name)) return false;
+  for (const JournalStep& step : journal.steps)
+    if (!IsValidUtf8(step.from) || !IsValidUtf8(step.to)) return false;
   return site.files.WriteWholeFile(JournalPath(site), JournalText(journal));
+}
+
+bool PassesThroughLink(const std::string& relative, const UpdateSite& site) {
+  for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
+    if (site.system.IsLink(site.runDirectory + "/" + relative.substr(0, slash))) return true;
+  return false;
 }
 
 bool ReadJournal(const UpdateSite& site, UpdateJournal& journal) {
   std::string text;
   if (!site.files.ReadWholeFile(JournalPath(site), text)) return false;
-  if (ReadJournalText(text, journal)) return true;
-  site.system.RemoveFile(JournalPath(site));
-  site.log(Gbk("更新记录文件无法读取，已删除"));
+  UpdateJournal read;
+  bool sound = ReadJournalText(text, read) && FollowsJournalRules(read, site.runDirectory, site.dataFolder);
+  for (std::size_t i = 0; sound && i < read.steps.size(); ++i)
+    sound = !PassesThroughLink(read.steps[i].from, site) && !PassesThroughLink(read.steps[i].to, site);
+  if (sound) {
+    journal = std::move(read);
+    return true;
+  }
+  site.system.Rename(JournalPath(site), site.runDirectory + "/" + kRefusedJournalName);
+  site.log(Gbk("更新记录文件不合规则，已移到一旁：") + kRefusedJournalName);
   return false;
 }
 
@@ -143,9 +157,13 @@ void CompleteUpdate(const UpdateJournal& journal, const UpdateSite& site) {
   system.RemoveFile(root + kOldProgramName);
   system.RemoveTree(root + journal.work);
   system.RemoveFile(root + journal.archive);
+  // Remembered before the first step; only a journal of an older build
+  // still needs it here.
   UpdateState state = ReadUpdateState(site.files, site.dataFolder);
-  state.appliedSha256 = journal.sha256;
-  if (!WriteUpdateState(site.files, site.dataFolder, state)) site.log(Gbk("无法记录已安装的更新包"));
+  if (state.appliedSha256 != journal.sha256) {
+    state.appliedSha256 = journal.sha256;
+    if (!WriteUpdateState(site.files, site.dataFolder, state)) site.log(Gbk("无法记录已安装的更新包"));
+  }
   system.RemoveFile(JournalPath(site));
 }
 
@@ -176,6 +194,12 @@ void DiscardUpdate(UpdateJournal journal, const UpdateSite& site) {
         break;
     }
     if (!undone) site.log(Gbk("更新回退时无法恢复：") + Utf8ToGbk(step->to));
+  }
+  // Not applied after all: the archive applied before is the one to remember.
+  UpdateState state = ReadUpdateState(site.files, site.dataFolder);
+  if (state.appliedSha256 == journal.sha256 && journal.formerSha256 != journal.sha256) {
+    state.appliedSha256 = journal.formerSha256;
+    if (!WriteUpdateState(site.files, site.dataFolder, state)) site.log(Gbk("无法记录已安装的更新包"));
   }
   system.RemoveTree(root + journal.work);
   system.RemoveFile(root + journal.archive);

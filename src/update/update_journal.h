@@ -22,6 +22,7 @@
 namespace vk {
 
 inline constexpr const char* kJournalName = ".velkarin-update-journal";
+inline constexpr const char* kRefusedJournalName = ".velkarin-update-journal.refused";
 // The private folders of updates begin so; six random letters and digits
 // follow.
 inline constexpr const char* kWorkFolderPrefix = ".velkarin-update-";
@@ -42,7 +43,8 @@ struct UpdateJournal {
   std::string newProgram;  // archiveName[latestVersion]
   std::string work;        // the private folder, with the unpacked release in "files"
   std::string archive;     // archiveName.zip
-  std::string sha256;      // the archive's, remembered once it is applied
+  std::string sha256;      // the archive's, remembered as applied before the first step
+  std::string formerSha256;  // the archive remembered as applied before: back when the update is taken back
   bool discarding = false; // the update is being taken back, whatever was taken
   std::vector<JournalStep> steps;  // empty until the release is unpacked and checked
 };
@@ -53,12 +55,17 @@ std::string JournalText(const UpdateJournal& journal);
 // and digits.
 std::string NewWorkFolderName();
 
-// False for anything but a journal whose paths all stay inside the run
-// directory (relative, no ".." step).
+// False for anything but a journal's members of the right types; whether
+// they keep the journal's rules is update/journal_rules.h's to say.
 bool ReadJournalText(std::string_view text, UpdateJournal& journal);
 
-// Written whole into the run directory; false when that failed.
+// Written whole into the run directory; false when that failed or a name in
+// it is not UTF-8 (a journal must read back as it was written).
 bool WriteJournal(const UpdateJournal& journal, const UpdateSite& site);
+
+// Whether a folder on the way to relative (every step but the last) is a
+// symbolic link: an update never moves or removes anything through one.
+bool PassesThroughLink(const std::string& relative, const UpdateSite& site);
 
 // Takes the steps in order. Returns the index of the step that failed (the
 // ones before it stay taken), or -1 when all were taken.
@@ -68,16 +75,20 @@ int TakeSteps(const UpdateJournal& journal, const UpdateSite& site);
 bool IsCommitted(const UpdateJournal& journal, const UpdateSite& site);
 
 // After the commit: the old program's names, the private folder and the
-// archive go, the archive is remembered as applied, and the journal goes last.
+// archive go, and the journal goes last. (The archive was remembered as
+// applied before the first step.)
 void CompleteUpdate(const UpdateJournal& journal, const UpdateSite& site);
 
-// Takes back every step that was taken, newest first, and removes the
-// private folder, the archive and the journal. The journal is first marked,
-// so an interruption on the way is taken back at the next start too.
+// Takes back every step that was taken, newest first, gives the archive
+// remembered as applied before back its place, and removes the private
+// folder, the archive and the journal. The journal is first marked, so an
+// interruption on the way is taken back at the next start too.
 void DiscardUpdate(UpdateJournal journal, const UpdateSite& site);
 
-// The journal in the run directory, when there is one that can be read.
-// One that cannot (damaged by hand) is removed and the log says so.
+// The journal in the run directory, when there is one that can be read and
+// keeps the journal's rules with no step through a link. Any other (planted,
+// or damaged by hand) is moved aside to kRefusedJournalName untouched, and
+// the log says so: nothing it names is moved or removed.
 bool ReadJournal(const UpdateSite& site, UpdateJournal& journal);
 
 }  // namespace vk

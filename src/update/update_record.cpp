@@ -14,13 +14,6 @@ namespace vk {
 
 namespace {
 
-bool IsDigestText(std::string_view text) {
-  if (text.size() != 64) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
 bool IsWebUrl(std::string_view url) {
   return url.starts_with("http://") || url.starts_with("https://");
 }
@@ -129,7 +122,7 @@ std::string ReadVerifiedRecord(std::string_view documentUtf8, std::string_view p
       !ReadTextMember(doc, "notice", read.notice) || !ReadTextMember(doc, "signature", signature) ||
       !ReadSerial(doc, read.serial) || !ReadTextMember(doc, "expires", read.expires))
     return InvalidRecordLine();
-  if (!IsDigestText(read.sha256) || !IsWebUrl(read.downloadUrl) || !IsStrictBase64(signature) ||
+  if (!IsSha256Text(read.sha256) || !IsWebUrl(read.downloadUrl) || !IsStrictBase64(signature) ||
       !IsStrictBase64(publicKeyBase64) || !ReadUtcTimeText(read.expires, expiresAt))
     return InvalidRecordLine();
   // The archive, the extracted program and its versioned name must all stay

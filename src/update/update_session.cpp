@@ -1,6 +1,7 @@
 #include "update/update_session.h"
 
 #include <cmath>
+#include <exception>
 
 #include "ports/update_system_port.h"
 #include "ports/update_window_port.h"
@@ -63,6 +64,28 @@ void UpdateSession::Tick() {
 }
 
 void UpdateSession::Download() {
+  // Nothing thrown here may end the process: the update ends, the program
+  // goes on under its own release (a replacement takes itself back first).
+  try {
+    DownloadAndReplace();
+  } catch (const std::exception& fault) {
+    Abandon(fault.what());
+  } catch (...) {
+    Abandon("unknown");
+  }
+}
+
+void UpdateSession::Abandon(const std::string& fault) {
+  phase_.store(kFailed);
+  try {
+    context_.site.log(Gbk("更新出错，已放弃，程序照常运行：") + Utf8ToGbk(fault));
+    context_.window.UpdateAbandoned();
+  } catch (...) {
+    // Neither the log nor the window can be told: the thread ends quietly.
+  }
+}
+
+void UpdateSession::DownloadAndReplace() {
   const UpdateFileNames names = UpdateFileNamesFor(context_.site.runDirectory, record_);
   const DownloadOutcome outcome =
       DownloadToFile(record_.downloadUrl, names.archivePath, kMaxArchiveBytes, context_.http, progress_);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "update/archive_download.h"
@@ -33,7 +34,9 @@ class UpdateSession {
   enum Phase : int { kDownloading, kReplacing, kClosed, kFailed };
 
   void StartDownload();
-  void Download();
+  void Download();            // the download's thread: nothing thrown leaves it
+  void DownloadAndReplace();
+  void Abandon(const std::string& fault);
   void Tick();
 
   const LatestVersionRecord record_;

@@ -22,11 +22,13 @@ UpdateState ReadUpdateState(FilesPort& files, const std::string& dataFolder) {
   if (auto serial = doc.find("highestSerial"); serial != doc.end() && serial->is_number_integer())
     state.highestSerial = serial->get<std::int64_t>();
   ReadTextMember(doc, "appliedSha256", state.appliedSha256);
+  ReadTextMember(doc, "refusedSha256", state.refusedSha256);
   return state;
 }
 
 bool WriteUpdateState(FilesPort& files, const std::string& dataFolder, const UpdateState& state) {
-  const nlohmann::ordered_json doc{{"highestSerial", state.highestSerial}, {"appliedSha256", state.appliedSha256}};
+  const nlohmann::ordered_json doc{{"highestSerial", state.highestSerial}, {"appliedSha256", state.appliedSha256},
+                                        {"refusedSha256", state.refusedSha256}};
   return files.WriteWholeFile(StatePath(dataFolder), doc.dump(2) + "\n");
 }
 

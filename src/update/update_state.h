@@ -4,7 +4,8 @@
 // lower one is an old record served again, a replay) and the SHA-256 of the
 // archive it applied last (the same archive is never applied twice, so a
 // release whose program reports another version than its record cannot
-// update at every start).
+// update at every start), and that of the archive it refused last for what it
+// holds (not downloaded again at every start).
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@ inline constexpr const char* kUpdateStateFile = "update-state.json";
 struct UpdateState {
   std::int64_t highestSerial = 0;  // 0: no record accepted yet
   std::string appliedSha256;       // empty: no archive applied yet
+  std::string refusedSha256;       // the archive refused last for what it holds; empty: none
 };
 
 // The remembered state; the empty state when there is none or it cannot be read.

@@ -64,6 +64,12 @@ bool LeadsElsewhere(const Transfer& t, std::string_view line) {
   return UrlOrigin(TrimText(line.substr(colon + 1)), current ? current : "") != t.origin;
 }
 
+// The server took the request and then closed or broke the connection
+// instead of answering: nothing, or a reset while sending or reading.
+bool IsClosedWithoutAnswer(CURLcode result) {
+  return result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR;
+}
+
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
@@ -337,9 +343,10 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestOptions& op
     if (options.failure) {
       long osErrno = 0;
       curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-      *options.failure = transfer.redirectRefused ? HttpFailure::RedirectElsewhere
-                         : watch.Expired()        ? HttpFailure::NoData
-                                                  : FailureOf(result, osErrno);
+      *options.failure = transfer.redirectRefused       ? HttpFailure::RedirectElsewhere
+                         : watch.Expired()              ? HttpFailure::NoData
+                         : IsClosedWithoutAnswer(result) ? HttpFailure::Closed
+                                                        : FailureOf(result, osErrno);
     }
     return {};
   }

@@ -31,11 +31,12 @@ enum HttpMethod : int {
 // Why a request gave no answer.
 enum class HttpFailure {
   None,               // an answer came (perhaps cut short)
-  NoAnswer,           // bad URL, no connection (other than below), TLS, closed, over a limit
+  NoAnswer,           // bad URL, no connection (other than below), TLS, over a limit
   Refused,            // the host refused the connection (nothing listens on the port)
   HostNotFound,       // the host's name could not be resolved
   TimedOut,           // no connection, or no whole answer, within the settings' time limits
   NoData,             // nothing came in or went out for the settings' noDataTimeoutSeconds
+  Closed,             // the server closed the connection before any answer (or broke it off)
   RedirectElsewhere,  // a request that carries a secret was sent on to another scheme, host or port
 };
 

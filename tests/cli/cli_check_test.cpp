@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +183,34 @@ TEST_F(CliCheck, BadCommandLinesExitTwoWithoutAsking) {
   }
 }
 
+// Two exports into one file would leave only the one written last: names
+// that are one file (by device and inode, or one path not made yet) are
+// refused before anything is asked.
+TEST_F(CliCheck, TwoExportsIntoOneFileAreRefused) {
+  const std::string file = folder_.File("plates.txt"), link = folder_.File("link.txt");
+  ASSERT_TRUE(WriteWholeFile(file, "kept\r\n"));
+  std::filesystem::create_symlink(file, link);
+  const std::pair<std::string, std::string> cases[] = {
+      {"-", "/dev/stdout"},
+      {"/dev/stdout", "/proc/self/fd/1"},
+      {file, link},
+      {file, folder_.Path() + "/./plates.txt"},
+      {folder_.File("new.txt"), folder_.Path() + "/../" + std::filesystem::path(folder_.Path()).filename().string() + "/new.txt"},
+  };
+  for (const auto& [available, failed] : cases) {
+    SCOPED_TRACE(available + " " + failed);
+    const CliRun run = RunCli({"check", "--service", "http://127.0.0.1:9/query", "--account", "demo",
+                               "--available-out", available, "--failed-out", failed},
+                              "粤B12345\n");
+    EXPECT_EQ(run.status, kExitUsage) << run.err;
+    EXPECT_NE(run.err.find("是同一个文件"), std::string::npos) << run.err;
+  }
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(file, bytes));
+  EXPECT_EQ(bytes, "kept\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("new.txt")));
+}
+
 // The token leaves the environment as soon as the command starts, whatever
 // it then does, so nothing the program starts can inherit it.
 TEST_F(CliCheck, TheTokenVariableIsReadThenRemovedFromTheEnvironment) {
@@ -241,6 +275,65 @@ TEST_F(CliCheck, ATokenFileIsTrimmedPreferredAndWarnedAboutWhenOthersMayReadIt) 
     EXPECT_EQ(run.err.find("file-tok"), std::string::npos) << "the token is never echoed";
     ::chmod(tokenFile.c_str(), 0600);
   }
+}
+
+// A token file may be any readable name: a pipe of the shell's (<(…)) or
+// standard input.
+TEST_F(CliCheck, ATokenFileMayBeAPipe) {
+  test::ServiceProcess service({"--query-token", "file-tok"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  const std::string plates = folder_.File("plates.txt");
+  ASSERT_TRUE(WriteWholeFile(plates, "粤B12345\n"));
+  const std::string check =
+      std::string(VELKARIN_CLI) + " check --service " + service.BaseUrl() + "/query --account demo ";
+  const std::string ways[] = {"printf 'file-tok\\n' | " + check + "--token-file /dev/stdin " + plates,
+                              "bash -c '" + check + "--token-file <(printf file-tok) " + plates + "'"};
+  for (const std::string& way : ways) {
+    SCOPED_TRACE(way);
+    const ShellRun run = RunShell(way + " 2>/dev/null");
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "1\t粤B12345\t由外部导入\t可用\n");
+  }
+}
+
+// /proc/<pid>/environ shows the environment the program was started with
+// to every program of the same user: once read, the token is gone from it.
+TEST_F(CliCheck, TheTokenVariableLeavesNoTraceInTheStartingEnvironment) {
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::close(input[0]);
+    ::close(input[1]);
+    char variable[] = "VELKARIN_QUERY_TOKEN=secret-token-4711";
+    char* const environment[] = {variable, nullptr};
+    ::execle(VELKARIN_CLI, VELKARIN_CLI, "check", "--service", "http://127.0.0.1:9/query", "--account", "demo",
+             static_cast<char*>(nullptr), environment);
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  // The command takes the token before anything else, then reads its plates
+  // from standard input, where it waits for this test.
+  const std::string proc = "/proc/" + std::to_string(child);
+  const std::string readingInput = std::to_string(SYS_read) + " 0x0 ";
+  bool reading = false;
+  for (const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !reading && std::chrono::steady_clock::now() < bound;) {
+    std::string syscall;
+    reading = ReadNamedFile(proc + "/syscall", syscall) && syscall.starts_with(readingInput);
+  }
+  std::string environment;
+  const bool read = ReadNamedFile(proc + "/environ", environment);
+  ::close(input[1]);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(reading) << "the command never came to read its plates";
+  ASSERT_TRUE(read);
+  EXPECT_NE(environment.find("VELKARIN_QUERY_TOKEN"), std::string::npos) << "the place stays, blanked";
+  EXPECT_EQ(environment.find("secret-token-4711"), std::string::npos);
 }
 
 TEST_F(CliCheck, AnExportToStandardOutputTakesTheResultRowsPlace) {

@@ -171,6 +171,41 @@ TEST(CliFilter, PatternsWithoutADigitAreNamedInAWarning) {
   EXPECT_NE(run.out, "");
 }
 
+// The real program with its output redirected by the shell: a name of a
+// descriptor it has open is written through that descriptor, so a file the
+// shell opened for appending keeps what it held.
+TEST(CliFilter, ANameOfAnOpenDescriptorIsWrittenThroughItNeverReopened) {
+  test::ScratchFolder folder;
+  const std::string segments = folder.File("segments.txt"), appended = folder.File("app.txt");
+  ASSERT_TRUE(WriteWholeFile(segments, "A8A8A0 ~\t2019\r\nB8B8B0 ~\t2020\r\n"));
+  ASSERT_TRUE(WriteWholeFile(appended, "before\n"));
+  const std::string plateFile = Gbk("粤A8A8A8\r\n粤B8B8B8\r\n");
+  std::string expected = "before\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"/dev/stdout", ">>"}, {"/proc/self/fd/3", "3>>"}, {"/dev/fd/4", "4>>"}};
+  for (const auto& [name, redirect] : cases) {
+    SCOPED_TRACE(name);
+    const ShellRun run = RunShell(std::string(VELKARIN_CLI) + " filter --region 广东-粤O --include 888 --out " + name +
+                                  " " + segments + " " + redirect + " " + appended + " 2>/dev/null");
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.status, 0);
+    expected += plateFile;
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(appended, bytes));
+    EXPECT_EQ(bytes, expected);
+  }
+}
+
+// One line in no encoding is left out and counted; the others read as they
+// are, their control characters written out.
+TEST(CliFilter, ABadLineIsCountedAndControlCharactersArePrintedEscaped) {
+  const CliRun run = RunCli({"filter", "--region", "广东-粤O", "--include", "69"},
+                            "D123A0 ~ D132A9\t2019年\x1b[2J\nD123A0 ~\t\xFF\n");
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.out, "1\t粤D126A9\t2019年\\x1B[2J\n");
+  EXPECT_NE(run.err.find("已跳过 1 行（编码无法识别）"), std::string::npos) << run.err;
+}
+
 TEST(CliFilter, LinesThatAreNoSegmentAreCountedOnStandardError) {
   const CliRun some = RunCli({"filter", "--include", ""}, "no segment here\nA5555B ~\tx\n\nAB12 ~\ty\n");
   EXPECT_EQ(some.status, kExitOk) << some.err;

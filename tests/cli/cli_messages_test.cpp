@@ -148,7 +148,7 @@ TEST(CliMessages, AServiceThatDoesNotAnswerIsExplainedOnce) {
 
   // Each reason in both languages; an answer, or a row's own note, is not one.
   for (HttpFailure failure : {HttpFailure::Refused, HttpFailure::HostNotFound, HttpFailure::TimedOut,
-                              HttpFailure::NoData, HttpFailure::NoAnswer})
+                              HttpFailure::NoData, HttpFailure::NoAnswer, HttpFailure::Closed})
     ExpectBothLanguagesSayTheSame(ServiceSilenceLine(failure, "http://h:1/q"));
   for (HttpFailure failure : {HttpFailure::None, HttpFailure::RedirectElsewhere})
     EXPECT_EQ(ServiceSilenceLine(failure, "http://h:1/q"), "");

@@ -10,11 +10,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "cli/cli_run.h"
 #include "cli/command_line.h"
 #include "fakes/scratch_folder.h"
+#include "fakes/small_file_system.h"
 #include "integration/service_process.h"
 #include "platform/posix/files.h"
 #include "text/encoding.h"
@@ -32,9 +36,10 @@ class CliSaved : public ::testing::Test {
  protected:
   void SetUp() override { ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1); }
   void TearDown() override { ::unsetenv("VELKARIN_QUERY_TOKEN"); }
-  CliRun List(std::vector<std::string> args, const std::string& input = {}) {
+  CliRun List(std::vector<std::string> args, const std::string& input = {}) { return ListIn(folder_.Path(), args, input); }
+  static CliRun ListIn(const std::string& folder, std::vector<std::string> args, const std::string& input = {}) {
     args.insert(args.begin(), "list");
-    args.insert(args.begin() + 2, {"--data-dir", folder_.Path()});
+    args.insert(args.begin() + 2, {"--data-dir", folder});
     return RunCli(args, input);
   }
   test::ScratchFolder folder_;
@@ -85,6 +90,125 @@ TEST_F(CliSaved, CheckSavedKeepsEachResultAndAsksOnlyWhatHasNone) {
   EXPECT_NE(all.err.find("开始查询：3个号牌"), std::string::npos) << all.err;
   EXPECT_EQ(RunCli({"check", "--saved", "plates.txt", "--service", service.BaseUrl(), "--account", "a"}).status,
             kExitUsage);
+}
+
+// --saved --failed (重查失败): only the rows whose result is 失败 are asked
+// again, in list order, and updated in place; the others keep theirs.
+TEST_F(CliSaved, CheckSavedFailedAsksOnlyTheFailedRows) {
+  // 粤B33333's answer is dropped on the first try and on the second; 粤B44444
+  // is answered 503 five times: both fail in the first run and are answered
+  // when asked again.
+  test::ServiceProcess service({"--query-token", "tok", "--query-fault", "粤B33333=drop", "--query-fault-times",
+                                "粤B33333=2", "--query-status", "粤B44444=503/0x5", "--query-answer",
+                                "粤B11111=已占用"});
+  ASSERT_TRUE(service.Started()) << service.Output();
+  ASSERT_EQ(List({"add"}, "粤B12345\n粤B33333\n粤B11111\n粤B44444\n").status, kExitOk);
+  std::vector<std::string> check = {"check", "--saved", "--data-dir", folder_.Path(), "--service",
+                                    service.BaseUrl() + "/query", "--account", "demo"};
+  const CliRun first = RunCli(check);
+  EXPECT_EQ(first.out, "1\t粤B12345\t由外部导入\t可用\n2\t粤B33333\tErr.失败\t失败\n"
+                       "3\t粤B11111\t由外部导入\t占用\n4\t粤B44444\tHTTP 503\t失败\n")
+      << first.err;
+  ASSERT_EQ(List({"add"}, "京A1\n").status, kExitOk);
+
+  check.push_back("--failed");
+  ::setenv("VELKARIN_QUERY_TOKEN", "tok", 1);  // the first run took it out of the environment
+  const CliRun again = RunCli(check);
+  EXPECT_EQ(again.status, kExitFailed) << "京A1 is still unchecked: " << again.err;
+  EXPECT_NE(again.err.find("重查失败：2个结果为失败的号牌，结果在原处更新"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("开始查询：2个号牌"), std::string::npos) << again.err;
+  // The answered rows keep the note of their failure, as an answered row always has.
+  EXPECT_EQ(again.out, "1\t粤B12345\t由外部导入\t可用\n2\t粤B33333\tErr.失败\t可用\n"
+                       "3\t粤B11111\t由外部导入\t占用\n4\t粤B44444\tHTTP 503\t可用\n5\t京A1\t由外部导入\t未查\n");
+  EXPECT_EQ(List({"show"}).out, again.out);
+  for (const char* extra : {"--restart", "--drop-retries"}) {
+    std::vector<std::string> wrong = check;
+    wrong.push_back(extra);
+    if (std::string(extra) == "--drop-retries") wrong.push_back("9");
+    EXPECT_EQ(RunCli(wrong).status, kExitUsage) << extra;
+  }
+  EXPECT_EQ(RunCli({"check", "--failed", "--service", service.BaseUrl() + "/query", "--account", "demo"}, "粤B1\n")
+                .status,
+            kExitUsage)
+      << "--failed goes with --saved";
+}
+
+std::string PlateLines(int first, int count) {
+  std::string lines;
+  for (int i = first; i < first + count; ++i) lines += "粤B" + std::to_string(100000 + i) + "\n";
+  return lines;
+}
+
+bool AnythingMovedAside(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().find(".damaged-") != std::string::npos) return true;
+  return false;
+}
+
+// A disk that fills up in the middle of an add: the add fails and says why,
+// the store stays where it is with every row it had, and once there is room
+// the same add goes in whole.
+TEST_F(CliSaved, AFullDiskRefusesAnAddAndLosesNoRow) {
+  test::SmallFileSystem disk(8 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  ASSERT_EQ(ListIn(disk.Path(), {"add"}, PlateLines(0, 100)).status, kExitOk);
+  ASSERT_TRUE(disk.Fill(64 * 1024));
+  const CliRun full = ListIn(disk.Path(), {"add"}, PlateLines(100, 40000));
+  EXPECT_EQ(full.status, kExitFailed);
+  EXPECT_TRUE(full.err.starts_with("磁盘空间不足")) << full.err;
+  EXPECT_EQ(full.err.find("not an error"), std::string::npos) << full.err;
+  EXPECT_TRUE(std::filesystem::exists(disk.File("velkarin.db")));
+  EXPECT_FALSE(AnythingMovedAside(disk.Path()));
+  EXPECT_EQ(CountOf(ListIn(disk.Path(), {"show"}).out, "\n"), 100);
+  disk.Unfill();
+  const CliRun added = ListIn(disk.Path(), {"add"}, PlateLines(100, 40000));
+  EXPECT_EQ(added.status, kExitOk) << added.err;
+  const std::string shown = ListIn(disk.Path(), {"show"}).out;
+  EXPECT_EQ(CountOf(shown, "\n"), 40100);
+  EXPECT_TRUE(shown.starts_with("1\t粤B100000\t")) << shown.substr(0, 100);
+  EXPECT_TRUE(shown.ends_with("40100\t粤B140099\t由外部导入\t未查\n"));
+}
+
+// A read-only data folder: list show reads (it needs no write) and add says
+// what is wrong, moving nothing.
+TEST_F(CliSaved, AReadOnlyDataFolderIsShownAndNeverMovedAside) {
+  test::SmallFileSystem disk(1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  ASSERT_EQ(ListIn(disk.Path(), {"add"}, "粤B12345\n").status, kExitOk);
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  const CliRun shown = ListIn(disk.Path(), {"show"});
+  EXPECT_EQ(shown.status, kExitOk) << shown.err;
+  EXPECT_EQ(shown.out, "1\t粤B12345\t由外部导入\t未查\n");
+  const CliRun add = ListIn(disk.Path(), {"add"}, "粤B1\n");
+  EXPECT_EQ(add.status, kExitFailed);
+  EXPECT_TRUE(add.err.starts_with("数据目录只读")) << add.err;
+  EXPECT_FALSE(AnythingMovedAside(disk.Path()));
+}
+
+// A store damaged past its first page opens, but its rows cannot be read:
+// the command line puts it aside as the window does and goes on in a new
+// one, instead of failing at every run.
+TEST_F(CliSaved, AStoreDamagedPastItsFirstPageIsPutAsideAsTheWindowDoes) {
+  ASSERT_EQ(List({"add"}, PlateLines(0, 3000)).status, kExitOk);
+  const std::string path = folder_.File("velkarin.db");
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  ASSERT_GT(bytes.size(), 3 * 4096u);
+  std::fill(bytes.begin() + 4096, bytes.end(), 'x');
+  ASSERT_TRUE(WriteWholeFile(path, bytes));
+  const CliRun added = List({"add"}, "京A1\n");
+  EXPECT_EQ(added.status, kExitOk) << added.err;
+  EXPECT_NE(added.err.find("已改名为 " + path + ".damaged-"), std::string::npos) << added.err;
+  EXPECT_TRUE(AnythingMovedAside(folder_.Path()));
+  EXPECT_EQ(List({"show"}).out, "1\t京A1\t由外部导入\t未查\n");
+  EXPECT_EQ(List({"add"}, "京A2\n").status, kExitOk) << "and it stays usable";
+}
+
+// Plates and notes reach a terminal as text: their control characters are
+// written out, never sent raw.
+TEST_F(CliSaved, ControlCharactersArePrintedEscaped) {
+  ASSERT_EQ(List({"add"}, "1\t粤A1\t\x1b]0;x\x07备注\\n\x7f\n").status, kExitOk);
+  EXPECT_EQ(List({"show"}).out, "1\t粤A1\t\\x1B]0;x\\x07备注\\\\n\\x7F\t未查\n");
 }
 
 // The real program, killed with SIGKILL half way through a long check: the

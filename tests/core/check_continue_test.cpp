@@ -9,6 +9,7 @@
 #include <future>
 
 #include "app/commands/check_command.h"
+#include "app/commands/saved_check_state.h"
 #include "app/main_window_events.h"
 #include "check/check_run.h"
 #include "core/plate_job_support.h"
@@ -135,10 +136,47 @@ TEST(CheckContinue, ClosingDuringARunSaysHowManyRowsAreLeftForContinue) {
   auto run = fake.app->CheckRuns().BeginRun(std::move(env));  // running, nothing asked yet
   EXPECT_FALSE(ConfirmClose(*fake.app));
   const std::string text = GbkToUtf8(fake.messages->shown.back().text);
-  EXPECT_NE(text.find("还有2个号牌没有查询"), std::string::npos) << text;
+  EXPECT_NE(text.find("还有约2个号牌没有查询"), std::string::npos) << text;
   EXPECT_NE(text.find("继续"), std::string::npos) << text;
   EXPECT_NE(text.find("您真的要退出软件吗？"), std::string::npos) << text;
   run->Stop();
+}
+
+// The saved list's results at start: a check left unfinished shows its
+// counters, bar and counts by result, and the log says how to go on; a list
+// never asked shows nothing.
+TEST(SavedCheckState, ShowsTheSavedListAsTheRunLeftIt) {
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    const char *remaining, *available, *rate, *logged;  // logged: "" for nothing
+    std::pair<int, int> progress;
+  };
+  const Case cases[] = {
+      {"cut short", kMixed, "3", "1", "上次查询：可用1，占用1，逾期1，失败1，未查2",
+       "上次查询未完成：已查询3个，剩余3个，按“开始查询”可继续", {3, 6}},
+      {"finished", {{"粤B00000", "", false, kAvailable, kGreen}, {"粤B00002", "", false, kTaken, kRed}}, "0", "1",
+       "上次查询：可用1，占用1，逾期0，失败0，未查0", "", {2, 2}},
+  };
+  for (const Case& c : cases) {
+    test::FakeApp fake;
+    FillPlates(fake.app->Plates(), c.rows);
+    ShowSavedCheckState(*fake.app);
+    EXPECT_EQ(fake.log->LogText(), "") << c.what << ": the loader's opening lines come first";
+    fake.app->Log().OpeningLinesWritten();
+    EXPECT_EQ(fake.window->labels[WindowLabel::Remaining], c.remaining) << c.what;
+    EXPECT_EQ(fake.window->labels[WindowLabel::Available], c.available) << c.what;
+    EXPECT_EQ(GbkToUtf8(fake.window->labels[WindowLabel::CheckRate]), c.rate) << c.what;
+    EXPECT_EQ(fake.window->progress, c.progress) << c.what;
+    const std::string log = GbkToUtf8(fake.log->LogText());
+    if (*c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
+    else EXPECT_EQ(log.find("上次查询"), std::string::npos) << c.what << ": " << log;
+  }
+  test::FakeApp untouched;
+  FillPlates(untouched.app->Plates(), {{"粤B00001", "", false, kNoAnswer, kWhite}});
+  ShowSavedCheckState(*untouched.app);
+  EXPECT_TRUE(untouched.window->labels.empty());
+  EXPECT_TRUE(untouched.window->progressShown.empty());
 }
 
 }  // namespace

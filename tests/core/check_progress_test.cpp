@@ -43,6 +43,17 @@ TEST(CheckProgressMeter, RateAndTimeLeftFollowTheLastMinute) {
   }
 }
 
+// A question box open for 20 s in the middle of a run at 120 a minute: the
+// rate stays 120, as if the run had not been there meanwhile.
+TEST(CheckProgressMeter, TheTimeAQuestionWasOpenIsLeftOutOfTheRate) {
+  CheckProgressMeter meter(10'000, 1000);
+  meter.Measure(40'000, 60);  // asked at 40 s, answered at 60 s
+  meter.LeaveOut(20'000);
+  const CheckProgress progress = meter.Measure(75'000, 90);
+  EXPECT_NEAR(progress.platesPerMinute, 120, 0.01);
+  EXPECT_EQ(progress.secondsLeft, 455);
+}
+
 TEST(CheckProgressMeter, IsDueAtMostTwiceASecond) {
   CheckProgressMeter meter(0, 10);
   std::vector<std::int64_t> given;
@@ -122,6 +133,10 @@ TEST(CheckSummary, TheLogLinesOfARun) {
   tally.elapsedMs = 125'900;
   EXPECT_EQ(CheckStopLine(tally), Gbk("已停止：已查询42个，剩余58个"));
   EXPECT_EQ(CheckEndLine(tally), Gbk("查询结束：可用20，占用15，逾期3，失败4，用时2分05秒"));
+  // What stays on the rate line once the run is over.
+  EXPECT_EQ(CheckOutcomeText(tally), CheckEndLine(tally));
+  tally.stopped = true;
+  EXPECT_EQ(CheckOutcomeText(tally), Gbk("已停止：已查询42个，剩余58个，可用20，占用15，逾期3，失败4，用时2分05秒"));
   EXPECT_NE(CheckPauseLine(Gbk("Token错误")).find(Gbk("“Token错误”")), std::string::npos);
   EXPECT_NE(CheckPauseQuestion(Gbk("Token错误")).find(Gbk("继续查询，还是停止？")), std::string::npos);
 }

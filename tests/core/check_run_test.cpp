@@ -543,11 +543,16 @@ TEST(CheckCommand, WithoutAddressAccountOrTokenNothingStartsAndOneMessageOffersT
     std::string url, account, token;
     const char* missing;
     int answer;
+    bool tokenNotKept = false;  // the credential store could not keep the last one typed
   };
   const Case cases[] = {
-      {"nothing set, the user opens 设置", "", "", "", "查询服务地址、查询账号、访问令牌", kAnswerYes},
+      {"nothing set, the user opens 设置", "", "", "", "还没有设置查询服务地址、查询账号、访问令牌", kAnswerYes},
       {"no token, the user declines", "http://127.0.0.1:9/query", "demo", "", "还没有设置访问令牌。", kAnswerNo},
       {"no account", "http://127.0.0.1:9/query", "", "tok", "还没有设置查询账号。", kAnswerNo},
+      {"the token was not kept", "http://127.0.0.1:9/query", "demo", "",
+       "无法开始查询：凭据存储不可用，访问令牌没有保存，请在“设置”中重新填写。", kAnswerYes, true},
+      {"no account, the token was not kept", "http://127.0.0.1:9/query", "", "",
+       "还没有设置查询账号；凭据存储不可用，访问令牌没有保存", kAnswerNo, true},
   };
   for (const Case& c : cases) {
     test::FakeApp fake;
@@ -555,14 +560,20 @@ TEST(CheckCommand, WithoutAddressAccountOrTokenNothingStartsAndOneMessageOffersT
     fake.app->UpdateSettings([&c](Settings& s) {
       s.queryServiceUrl = c.url;
       s.queryAccountName = c.account;
+      s.queryTokenNotKept = c.tokenNotKept;
     });
     fake.app->SetQueryAccessToken(c.token);
     fake.messages->answer = c.answer;
     int opened = 0;
-    EXPECT_FALSE(StartCheckRun(fake.app, [&opened] { ++opened; })) << c.what;
+    // 设置 closed with 确定 but nothing filled in: still nothing starts.
+    EXPECT_FALSE(StartCheckRun(fake.app, [&opened] { return ++opened > 0; })) << c.what;
     ASSERT_EQ(fake.messages->shown.size(), 1u) << c.what;
     const test::ShownMessage& shown = fake.messages->shown[0];
     EXPECT_NE(shown.text.find(Gbk(c.missing)), std::string::npos) << c.what << ": " << GbkToUtf8(shown.text);
+    if (c.tokenNotKept) {  // the token is named for what happened to it, not as never set
+      for (const char* plain : {"设置访问令牌", "、访问令牌"})
+        EXPECT_EQ(shown.text.find(Gbk(plain)), std::string::npos) << c.what << ": " << GbkToUtf8(shown.text);
+    }
     EXPECT_NE(shown.text.find(Gbk("现在打开“设置”吗？")), std::string::npos) << c.what;
     EXPECT_EQ(shown.buttons, kButtonsYesNo) << c.what;
     EXPECT_EQ(shown.title, Gbk("温馨提示：")) << c.what;
@@ -571,6 +582,24 @@ TEST(CheckCommand, WithoutAddressAccountOrTokenNothingStartsAndOneMessageOffersT
     EXPECT_TRUE(fake.window->buttonChanges.empty()) << c.what;
     EXPECT_EQ(fake.log->LogText().find(Gbk("开始查询")), std::string::npos) << c.what;
   }
+}
+
+// What the pre-flight message named, filled in in "设置" and confirmed with
+// 确定, starts the run the user asked for without another click.
+TEST(CheckCommand, FillingInWhatWasMissingAndPressingOkStartsTheRun) {
+  test::FakeApp fake;
+  SetUnreachableService(*fake.app);
+  fake.app->SetQueryAccessToken("");
+  fake.app->UpdateSettings([](Settings& s) { s.queryTokenNotKept = true; });
+  fake.messages->answer = kAnswerYes;
+  auto fillIn = [&fake] {
+    fake.app->SetQueryAccessToken("tok");
+    return true;  // 确定
+  };
+  EXPECT_TRUE(StartCheckRun(fake.app, fillIn));
+  ASSERT_TRUE(fake.messages->WaitForMessages(2));  // the pre-flight message, then the run's end
+  EXPECT_EQ(fake.messages->shown[1].text, Gbk("查询结束！"));
+  EXPECT_NE(fake.log->LogText().find(Gbk("开始查询：")), std::string::npos) << GbkToUtf8(fake.log->LogText());
 }
 
 TEST(CheckCommand, AnEmptyListIsToldInTheLogAndTheRunStillEndsWithItsNotice) {

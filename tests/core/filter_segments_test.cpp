@@ -236,16 +236,36 @@ TEST(FilterCommand, RunsOnAWorkerAndEndsOnTheCheckPageWithItsNotice) {
   EXPECT_FALSE(app.Segments().IsReserved());
 }
 
-TEST(FilterCommand, NoTickedSegmentStillEndsWithTheNotice) {
-  test::FakeApp fake;
-  fake.app->Segments().Append(SegmentRow("D123A0 ~", "d", false));
-  OnFilterPlatesClicked(fake.app);
-  ASSERT_TRUE(fake.messages->WaitForMessages(1));
-  EXPECT_EQ(fake.messages->shown.at(0).text, Gbk("筛选完毕！"));
-  EXPECT_EQ(fake.app->Plates().RowCount(), 0u);
-  EXPECT_EQ(fake.window->currentPage, 2);
-  EXPECT_NE(fake.log->LogText().find(Gbk("筛选号牌：没有勾选的投放号段，未生成号牌")), std::string::npos)
-      << GbkToUtf8(fake.log->LogText());
+// A run that makes no plate stays on "号码过滤" and says which rule left nothing.
+TEST(FilterCommand, ARunWithoutPlatesStaysOnTheFilterPageAndSaysWhy) {
+  struct Case {
+    const char* segment;  // 1230 … 1329 for "D123A0 ~"
+    bool ticked;
+    const char *include, *exclude, *shapes, *why;
+  };
+  const Case cases[] = {
+      {"D123A0 ~", false, "69", "", "", "筛选号牌：没有勾选的投放号段，未生成号牌"},
+      {"AB", true, "", "", "", "筛选号牌：勾选的投放号段展开不出号牌"},
+      {"D123A0 ~", true, "99999", "", "", "筛选号牌：勾选号段的号牌都不含“包含”中的数字"},
+      {"D123A0 ~", true, "2", "1", "", "筛选号牌：含有“包含”数字的号牌都含有“不包含”中的数字，全部被排除"},
+      {"D123A0 ~", true, "", "", "AAAA", "筛选号牌：符合“包含”和“不包含”的号牌都不合“号型”"},
+  };
+  for (const Case& c : cases) {
+    test::FakeApp fake;
+    fake.window->currentPage = 1;
+    fake.window->edits[WindowEdit::IncludePatterns] = c.include;
+    fake.window->edits[WindowEdit::ExcludePatterns] = c.exclude;
+    fake.window->edits[WindowEdit::NumberShapes] = c.shapes;
+    fake.app->Segments().Append(SegmentRow(c.segment, "d", c.ticked));
+    OnFilterPlatesClicked(fake.app);
+    ASSERT_TRUE(fake.messages->WaitForMessages(1)) << c.why;
+    const test::ShownMessage& shown = fake.messages->shown.at(0);
+    EXPECT_EQ(shown.text.find(Gbk(c.why)), 0u) << GbkToUtf8(shown.text);
+    EXPECT_EQ(shown.icon, kIconWarning) << c.why;
+    EXPECT_EQ(fake.app->Plates().RowCount(), 0u) << c.why;
+    EXPECT_EQ(fake.window->currentPage, 1) << c.why;
+    EXPECT_NE(fake.log->LogText().find(Gbk(c.why)), std::string::npos) << GbkToUtf8(fake.log->LogText());
+  }
 }
 
 TEST(FilterCommand, APatternWithoutADigitIsWarnedAboutInTheLog) {

@@ -56,8 +56,10 @@ TEST(FilterCommandShapes, ARefusedTokenShowsOneWarningNamingItAndFiltersNothing)
   EXPECT_EQ(fake.app->Plates().RowCount(), 0u);
   ASSERT_EQ(fake.messages->shown.size(), 1u);
   const test::ShownMessage& shown = fake.messages->shown[0];
-  EXPECT_EQ(shown.text, ShapeRefusalText("AB C"));
-  EXPECT_NE(GbkToUtf8(shown.text).find("“AB C”"), std::string::npos);
+  EXPECT_EQ(GbkToUtf8(shown.text),
+            "号型“AB C”无法识别，未筛选。号型写作 2 到 10 个字母或数字（字母代表数字，相同字母为相同数字，"
+            "不同字母为不同数字），可以 ^ 开头、$ 结尾，如 AABB、^A0、88$；或写作 +3 到 +10（顺子）、"
+            "-3 到 -10（倒顺）。");
   EXPECT_EQ(shown.icon, kIconWarning);
   EXPECT_EQ(fake.window->currentPage, 0);  // "查号" does not come to the front
   EXPECT_NE(fake.log->LogText().find(Gbk("筛选号牌：号型“AB C”无法识别，未筛选")), std::string::npos)

@@ -55,8 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"GbkThatPassesAsUtf8StaysGbk", Gbk("豫A12345\r\n"), {"豫A12345"}},
         ImportCase{"SpacesAroundGoSpacesInsideStay", Gbk(" 粤B 1　\r\n　A2 \r\n"), {"粤B 1", "A2"}},
         ImportCase{"ALineWithATabGivesItsSecondField", "\tA1\r\n1\t B2 \r\n", {"A1", "B2"}},
-        // 0x81 would begin a GBK character; the line still ends at the "\n" after it.
-        ImportCase{"StrayLeadByteBeforeTheLineEnd", "A1\x81\r\nB2\x81\nC3\n", {"A1\uFFFD", "B2\uFFFD", "C3"}},
         ImportCase{"EmptyFile", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -123,11 +121,54 @@ TEST(PlateFile, AFileThatIsNotTextGivesNoRows) {
   EXPECT_TRUE(read.rows.empty());
 }
 
-TEST(TextFile, GbkInputIsKeptByteForByte) {
+struct FileLines {
+  std::vector<std::string> lines;  // GBK
+  std::size_t bad = 0;
+};
+
+FileLines LinesOf(std::string_view bytes) {
+  FileLines read;
+  read.bad = ForEachFileLine(bytes, [&read](std::string_view line) { read.lines.emplace_back(line); });
+  return read;
+}
+
+TEST(TextFile, GbkInputIsKeptByteForByteAndEmptyLinesInBetweenStay) {
   const std::string gbk = Gbk("广东-粤O\t2019-05-23");
-  EXPECT_EQ(TextFileToGbk(gbk), gbk);
-  EXPECT_EQ(TextFileToGbk("广东-粤O"), gbk.substr(0, gbk.find('\t')));
-  EXPECT_EQ(SplitFileLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(LinesOf(gbk).lines, std::vector<std::string>{gbk});
+  EXPECT_EQ(LinesOf("广东-粤O").lines, std::vector<std::string>{gbk.substr(0, gbk.find('\t'))});
+  EXPECT_EQ(LinesOf("a\r\n\r\n").lines, (std::vector<std::string>{"a", ""}));
+}
+
+// A character cut short or a stray byte spoils its own line, which is left
+// out and counted; every other line reads as it would without it.
+TEST(TextFile, OneBadLineChangesNothingOfHowTheOthersRead) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<const char*> lines;  // UTF-8, as they must read
+    std::size_t bad;
+  };
+  const std::string cut = std::string("粤").substr(0, 2);
+  const Case cases[] = {
+      {"UTF-8 whose last character is cut", "粤B00000\n粤B00001\n粤B0000" + cut, {"粤B00000", "粤B00001"}, 1},
+      {"UTF-8 with one stray byte", "粤B00000\n粤B0\xFF" "0001\n京A00002\n", {"粤B00000", "京A00002"}, 1},
+      {"UTF-8 with its mark and a stray byte", "\xEF\xBB\xBF粤B1\n\xFF\n", {"粤B1"}, 1},
+      {"GBK with a lone lead byte", Gbk("粤B00000\r\n") + "B\x80\r\n" + Gbk("京A00002\r\n"), {"粤B00000", "京A00002"}, 1},
+      // 0x81 would begin a GBK character; the line still ends at the "\n" after it.
+      {"stray lead bytes before the line ends", "A1\x81\r\nB2\x81\nC3\n", {"C3"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileLines read = LinesOf(c.bytes);
+    std::vector<std::string> lines;
+    for (const std::string& line : read.lines) lines.push_back(GbkToUtf8(line));
+    EXPECT_EQ(lines, std::vector<std::string>(c.lines.begin(), c.lines.end()));
+    EXPECT_EQ(read.bad, c.bad);
+    const PlateFileImport file = ImportedPlateRows(c.bytes);
+    EXPECT_EQ(file.rows.size(), c.lines.size());
+    EXPECT_EQ(file.badLines, c.bad);
+    EXPECT_EQ(SkippedLinesText(file), Gbk("跳过") + std::to_string(c.bad) + Gbk("行（编码无法识别）"));
+  }
 }
 
 class PlateImport : public testing::Test {
@@ -162,10 +203,11 @@ TEST_F(PlateImport, SkippedLinesAreCountedInTheLog) {
   EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), (std::vector<std::string>{"A1", "A2"}));
   EXPECT_NE(fake_.log->text.find(Gbk("导入完成：新增2个号牌，跳过2行（超过32字节，不是号牌）")), std::string::npos)
       << GbkToUtf8(fake_.log->text);
-  fake_.files->files["blank.txt"] = "\r\nA3\r\n \r\n" + std::string(40, 'D') + "\r\n";
+  fake_.files->files["blank.txt"] = "\r\nA3\r\n \r\n" + std::string(40, 'D') + "\r\n粤B1\r\n粤B2" +
+                                    std::string("粤").substr(0, 2) + "\r\n";
   ImportPlates(*fake_.app, "blank.txt");
-  EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), (std::vector<std::string>{"A1", "A2", "A3"}));
-  EXPECT_NE(fake_.log->text.find(Gbk("导入完成：新增1个号牌，跳过2个空行、1行（超过32字节，不是号牌）")),
+  EXPECT_EQ(ColumnTexts(plates_, kPlateNumberColumn), (std::vector<std::string>{"A1", "A2", "A3", Gbk("粤B1")}));
+  EXPECT_NE(fake_.log->text.find(Gbk("导入完成：新增2个号牌，跳过2个空行、1行（超过32字节，不是号牌）、1行（编码无法识别）")),
             std::string::npos)
       << GbkToUtf8(fake_.log->text);
 }

@@ -118,6 +118,35 @@ TEST(SaveEditedSettings, WithoutAStoreTheTokenLivesForThisRunAndTheLogSaysSo) {
   EXPECT_EQ(fake.log->text, before);
 }
 
+// The settings file remembers that the token could not be kept, so the next
+// start, finding none, says why; a token the store keeps clears it.
+TEST(SaveEditedSettings, TheNextStartSaysATokenWasNotKept) {
+  auto broken = std::make_shared<test::FakeSecretStore>(false);
+  test::FakeApp first;
+  first.app->SetSecretStore(broken);
+  ASSERT_EQ(SaveEditedSettings(*first.app, EditOf(DefaultSettings()), std::string("t0k"), "/cfg/settings.json"), "");
+  const std::string file = first.files->files["/cfg/settings.json"];
+  ASSERT_NE(file.find("\"queryTokenNotKept\": true"), std::string::npos) << file;
+
+  const std::string said = Gbk("凭据存储不可用，访问令牌没有保存，请在“设置”中重新填写");
+  test::FakeApp next;
+  next.app->ReplaceSettings(ParseSettings(file).settings);
+  next.app->SetSecretStore(broken);
+  LoadQueryTokenFromStore(*next.app);
+  EXPECT_NE(next.log->text.find(said), std::string::npos) << GbkToUtf8(next.log->text);
+
+  auto working = std::make_shared<test::FakeSecretStore>(true);
+  next.app->SetSecretStore(working);
+  ASSERT_EQ(SaveEditedSettings(*next.app, EditOf(DefaultSettings()), std::string("t0k"), "/cfg/settings.json"), "");
+  EXPECT_NE(next.files->files["/cfg/settings.json"].find("\"queryTokenNotKept\": false"), std::string::npos);
+  test::FakeApp third;
+  third.app->ReplaceSettings(ParseSettings(next.files->files["/cfg/settings.json"]).settings);
+  third.app->SetSecretStore(working);
+  LoadQueryTokenFromStore(*third.app);
+  EXPECT_EQ(third.app->QueryAccessToken(), "t0k");
+  EXPECT_EQ(third.log->text.find(said), std::string::npos);
+}
+
 TEST(SaveEditedSettings, TheNewPortalHostsApplyAtOnceAndADemoPortalStaysForEveryRegion) {
   test::FakeApp fake;
   SettingsEdit edit = EditOf(DefaultSettings());

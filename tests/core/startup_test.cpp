@@ -19,8 +19,18 @@
 namespace vk {
 namespace {
 
+// No announcement leaves no empty line.
 std::string OpeningLines(const std::string& announcement) {
-  return std::string(41, '-') + "\r\n" + announcement + "\r\n" + Gbk("----实际以官方查询为准，数据仅供参考-----") + "\r\n";
+  return std::string(41, '-') + "\r\n" + (announcement.empty() ? "" : announcement + "\r\n") +
+         Gbk("----实际以官方查询为准，数据仅供参考-----") + "\r\n";
+}
+
+// Without a line count the box still holds line 1, selected, and the log says why.
+const char* const kLineOneNote = "14:03:27 >>> 信息服务器没有给出查询线路数，使用线路1\r\n";
+
+void ExpectLineOneOnly(const test::FakeWindow& window, const std::string& what) {
+  EXPECT_EQ(window.lines, std::vector<std::string>{Gbk("   线路[ 1 ]")}) << what;
+  EXPECT_EQ(window.lineIndex, 0) << what;
 }
 
 class LoaderTest : public ::testing::Test {
@@ -48,9 +58,8 @@ TEST_F(LoaderTest, FillsRegionsPortalsAndOpeningLinesWithoutServer) {
   EXPECT_EQ(fake.window->regionIndex, 0);
   // The opening lines stay as they are; the missing server is told after them.
   EXPECT_EQ(fake.log->text, OpeningLines("") + "14:03:27 >>> " +
-                                Gbk("没有设置信息服务器地址：公告和查询线路暂不可用") + "\r\n");
-  EXPECT_TRUE(fake.window->lines.empty());
-  EXPECT_EQ(fake.window->lineIndex, -1);
+                                Gbk("没有设置信息服务器地址：公告和查询线路暂不可用") + "\r\n" + Gbk(kLineOneNote));
+  ExpectLineOneOnly(*fake.window, "no server");
   EXPECT_EQ(fake.app->Portals().Size(), 53u);
   for (int i = 0; i < 53; ++i) {
     std::string url = fake.app->Portals().UrlForRegion(i);
@@ -101,18 +110,19 @@ TEST_F(LoaderTest, AServerThatDoesNotAnswerIsToldAfterTheOpeningLines) {
   ServeInfo("", "");
   LoadReferenceLists(fake.app);
   EXPECT_EQ(fake.log->text, OpeningLines("") + "14:03:27 >>> " +
-                                Gbk("信息服务器没有应答（http://127.0.0.1:1）：公告和查询线路暂不可用") + "\r\n");
-  EXPECT_TRUE(fake.window->lines.empty());
+                                Gbk("信息服务器没有应答（http://127.0.0.1:1）：公告和查询线路暂不可用") + "\r\n" +
+                                Gbk(kLineOneNote));
+  ExpectLineOneOnly(*fake.window, "no answer");
 }
 
-TEST_F(LoaderTest, LineCountAnswersThatAreNotAPositiveNumberGiveNoLines) {
+TEST_F(LoaderTest, LineCountAnswersThatAreNotAPositiveNumberGiveLineOne) {
   for (const char* answer : {"abc", "-2", "0", ""}) {
     test::FakeApp local;
     local.app->UpdateSettings([](Settings& s) { s.infoServerUrl = "http://127.0.0.1:1"; });
     local.app->SetHttpGet([answer](const std::string& url) { return url.ends_with("/GetLine.php") ? std::string(answer) : std::string(); });
     LoadReferenceLists(local.app);
-    EXPECT_TRUE(local.window->lines.empty()) << answer;
-    EXPECT_EQ(local.window->lineIndex, -1) << answer;
+    ExpectLineOneOnly(*local.window, answer);
+    EXPECT_NE(local.log->text.find(Gbk("信息服务器没有给出查询线路数，使用线路1")), std::string::npos) << answer;
   }
 }
 

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 
 #include "fakes/fake_ports.h"
+#include "fakes/scratch_folder.h"
+#include "platform/posix/files.h"
 #include "platform/posix/posix_update_system.h"
 #include "ports/update_window_port.h"
 #include "text/encoding.h"
 #include "update/update_check.h"
 #include "update/update_record.h"
+#include "update/update_start.h"
 #include "update/update_state.h"
 #include "update_archive.h"
 
@@ -97,24 +102,32 @@ TEST(UpdateCheck, AnyOtherVersionTextAnnouncesTheUpdateAndOpensTheWindow) {
 // directory is writable (a package installed under a prefix the user owns,
 // or run as root, can be written).
 TEST(UpdateCheck, NothingIsReplacedForAnInstalledProgramTheLastAppliedArchiveOrAReadOnlyFolder) {
+  const std::string sha(64, 'a');
   const struct {
     const char* what;
     bool installed;
-    std::string appliedSha256;
+    std::string state;      // update-state.json; empty: none
     bool readOnly;
+    bool stateUnwritable;   // the data folder cannot take update-state.json
     std::string line;
   } cases[] = {
-      {"installed by the package manager", true, "", false,
+      {"installed by the package manager", true, "", false, false,
        Gbk("程序由软件包管理器安装，不自动更新；新版本 2.2.0 请通过软件包管理器安装")},
-      {"the archive applied last", false, std::string(64, 'a'), false,
-       Gbk("更新包已安装过一次，不再重复安装（sha256 ") + std::string(64, 'a') + Gbk("，版本 2.2.0）")},
-      {"run directory not writable", false, "", true, Gbk("程序目录不可写，不进行自动更新")},
+      {"the archive applied last", false, R"({"highestSerial": 3, "appliedSha256": ")" + sha + "\"}", false, false,
+       Gbk("更新包已安装过一次，不再重复安装（sha256 ") + sha + Gbk("，版本 2.2.0）")},
+      // Refused once for what it holds: not downloaded again at every start.
+      {"the archive refused for its content", false, R"({"highestSerial": 3, "refusedSha256": ")" + sha + "\"}", false,
+       false, Gbk("更新包曾因内容不合要求被拒绝，不再下载（sha256 ") + sha + Gbk("，版本 2.2.0）")},
+      {"run directory not writable", false, "", true, false, Gbk("程序目录不可写，不进行自动更新")},
+      // What is applied must be remembered first, or a release whose program
+      // reports another version would update at every start, for ever.
+      {"data folder not writable", false, "", false, true, Gbk("无法在数据目录记录更新，不进行自动更新")},
   };
   for (const auto& k : cases) {
     Checked c;
     c.installed = k.installed;
-    if (!k.appliedSha256.empty())
-      c.files.files[kStatePath] = R"({"highestSerial": 3, "appliedSha256": ")" + k.appliedSha256 + "\"}";
+    if (!k.state.empty()) c.files.files[kStatePath] = k.state;
+    if (k.stateUnwritable) c.files.unwritable.push_back(kStatePath);
     WritableRunDirectory writable;
     ReadOnlyRunDirectory readOnly;
     Check(Record("2.2.0"), c, k.readOnly ? static_cast<UpdateSystemPort&>(readOnly) : writable);
@@ -122,12 +135,81 @@ TEST(UpdateCheck, NothingIsReplacedForAnInstalledProgramTheLastAppliedArchiveOrA
     EXPECT_TRUE(c.messages.shown.empty()) << k.what;
     EXPECT_EQ(c.log, std::vector<std::string>{k.line}) << k.what;
   }
-  // Another archive than the one applied last is taken.
+  // Another archive than the one applied or refused last is taken.
   Checked c;
-  c.files.files[kStatePath] = R"({"highestSerial": 3, "appliedSha256": ")" + std::string(64, 'b') + "\"}";
+  c.files.files[kStatePath] = R"({"highestSerial": 3, "appliedSha256": ")" + std::string(64, 'b') +
+                              R"(", "refusedSha256": ")" + std::string(64, 'c') + "\"}";
   WritableRunDirectory system;
   Check(Record("2.2.0"), c, system);
   EXPECT_EQ(c.window.runs, 1);
+}
+
+// The update window as a front end without a user drives it: opened, then
+// closed once the update is over without having ended the process.
+class UnattendedWindow : public UpdateWindowPort {
+ public:
+  void Run(const std::string&, const std::string&, const UpdateWindowCallbacks& callbacks) override {
+    callbacks.opened();
+    ASSERT_EQ(abandoned_.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  }
+  void SetProgressText(const std::string&) override {}
+  void SetProgressBar(int) override {}
+  void StopTimer() override {}
+  void UpdateAbandoned() override { abandoned_.set_value(); }
+
+ private:
+  std::promise<void> abandoned_;
+};
+
+// Whatever is thrown on the update's own thread (here by the log, at the
+// first line the failed download writes) ends the update there with a line
+// of its own: the process goes on under the old release.
+TEST(UpdateCheck, NothingThrownOnTheUpdatesThreadEscapesIt) {
+  test::FakeMessages messages;
+  UnattendedWindow window;
+  test::FakeFiles files;
+  WritableRunDirectory system;
+  std::mutex logMutex;
+  std::vector<std::string> log;
+  bool thrown = false;
+  UpdateContext context{.programVersion = "2.1.0",
+                        .installed = false,
+                        .http = {},
+                        .messages = messages,
+                        .window = window,
+                        .site = {"/nonexistent-run-directory", kDataFolder, system, files,
+                                 [&](const std::string& line) {
+                                   std::lock_guard lock(logMutex);
+                                   log.push_back(line);
+                                   if (!thrown) {
+                                     thrown = true;
+                                     throw std::runtime_error("the log is full");
+                                   }
+                                 }}};
+  CheckForUpdate(Record("2.2.0"), context);
+  std::lock_guard lock(logMutex);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], Gbk("更新包下载失败"));
+  EXPECT_EQ(log[1], Gbk("更新出错，已放弃，程序照常运行：the log is full"));
+}
+
+// A download cut short by a kill leaves its partial file; the next start
+// removes it, whatever the update source says now.
+TEST(UpdateStart, APartialDownloadLeftByAKillIsRemoved) {
+  test::ScratchFolder scratch;
+  ASSERT_TRUE(WriteWholeFile(scratch.File(".velkarin-update-download"), "half an archive"));
+  Checked c;
+  WritableRunDirectory system;
+  UpdateContext context{.programVersion = "2.1.0",
+                        .installed = false,
+                        .http = {},
+                        .messages = c.messages,
+                        .window = c.window,
+                        .site = {scratch.Path(), kDataFolder, system, c.files,
+                                 [&c](const std::string& line) { c.log.push_back(line); }}};
+  UpdateAtStart({}, 0, context, [](const std::string&) {});
+  EXPECT_FALSE(std::filesystem::exists(scratch.File(".velkarin-update-download")));
+  EXPECT_EQ(c.log, std::vector<std::string>{Gbk("已删除上次未下载完的更新包")});
 }
 
 TEST(UpdateRecordAcceptance, ExpiredRecordsAndLowerSerialsAreRefusedAndTheHighestSerialIsKept) {

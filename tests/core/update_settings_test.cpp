@@ -26,6 +26,17 @@ TEST(UpdateSettings, WrittenEntriesReadBackTheSame) {
   EXPECT_EQ(back.settings.updateCheckWaitSeconds, 12);
 }
 
+// Every address docs/update.md allows as a source is kept as written.
+TEST(UpdateSettings, EveryLoopbackAddressTheUpdateAllowsIsKept) {
+  for (const char* url : {"http://127.0.0.1:8090/update/latest.json", "http://localhost:8090/update/latest.json",
+                          "http://[::1]:8090/update/latest.json", "http://[::1]/latest.json",
+                          "https://[2001:db8::7]:8443/latest.json"}) {
+    const SettingsReadResult r = ParseSettings(std::string(R"({"updateSourceUrl": ")") + url + "\"}");
+    EXPECT_TRUE(r.ignoredNotes.empty()) << url;
+    EXPECT_EQ(r.settings.updateSourceUrl, url);
+  }
+}
+
 TEST(UpdateSettings, BadEntriesKeepTheirDefaultsAndAreNamed) {
   const struct {
     const char* json;
@@ -34,6 +45,10 @@ TEST(UpdateSettings, BadEntriesKeepTheirDefaultsAndAreNamed) {
       {R"({"updateSourceUrl": "ftp://x/latest.json"})", "updateSourceUrl"},
       {R"({"updateSourceUrl": "http://bad host/latest.json"})", "updateSourceUrl"},
       {R"({"updateSourceUrl": 3})", "updateSourceUrl"},
+      {R"({"updateSourceUrl": "http://[::1/latest.json"})", "updateSourceUrl"},
+      {R"({"updateSourceUrl": "http://[::1]x/latest.json"})", "updateSourceUrl"},
+      {R"({"updateSourceUrl": "http://[g::1]/latest.json"})", "updateSourceUrl"},
+      {R"({"updateSourceUrl": "http://[]/latest.json"})", "updateSourceUrl"},
       {R"({"updatePublicKey": "c2hvcnQ="})", "updatePublicKey"},
       {R"({"updatePublicKey": "nsCbsoO2BUxz/egqsuWxFSaGsnNW1ZnzEvSfLUMNfWg=!!"})", "updatePublicKey"},
       {R"({"updateCheckWaitSeconds": 0})", "updateCheckWaitSeconds"},

@@ -69,6 +69,7 @@ class FakeWindow : public MainWindowPort {
     }
     buttonsChanged.notify_all();
   }
+  void ShowListRow(WindowList list, std::size_t position) override { Lock l(m); rowsShown[list].push_back(position); }
   void SetControlVisible(WindowControl control, bool visible) override { Lock l(m); visible_[control] = visible; }
   void SetCurrentPage(int page) override { Lock l(m); currentPage = page; }
   std::string EditText(WindowEdit edit) override {
@@ -77,6 +78,8 @@ class FakeWindow : public MainWindowPort {
     return edits[edit];
   }
   void NavigateBrowser(const std::string& url) override { Lock l(m); browserUrls.push_back(url); }
+  bool CheckInScoreOrder() override { Lock l(m); return scoreOrder; }
+  int CheckStopAfter() override { Lock l(m); return stopAfter; }
 
   // Waits until button is in the given state (set by another thread).
   bool WaitForButton(WindowButton button, bool disabled, std::chrono::seconds bound = std::chrono::seconds(30)) {
@@ -104,7 +107,10 @@ class FakeWindow : public MainWindowPort {
   // Every state each plate menu item was set to, and every text shown on each list, in order.
   std::map<WindowMenuItem, std::vector<bool>> menuItemChanges;
   std::map<WindowList, std::vector<std::string>> listWork;
+  std::map<WindowList, std::vector<std::size_t>> rowsShown;  // ShowListRow
   std::condition_variable buttonsChanged;  // also for menu items and list work
+  bool scoreOrder = false;  // 组合框_查询顺序: 评分从高到低
+  int stopAfter = 0;         // 找到N个可用后停止
   bool failEditText = false;  // EditText throws, as a broken front end might
   std::map<WindowEdit, std::string> edits{{WindowEdit::IncludePatterns, "8,68,69"},
                                           {WindowEdit::ExcludePatterns, "4,37"},

@@ -196,7 +196,8 @@ class BrowserTest : public QObject {
 
     // Once the loader has filled the region box and the portal list, the
     // first region's portal becomes ours.
-    QVERIFY(testWindow_.Open());
+    // With a notice, so the announcement shows over the browser until "跳转该地区".
+    QVERIFY(testWindow_.Open([](QtFrontEnd& frontEnd) { frontEnd.GetApp()->SetNoticeText(Gbk("今日公告")); }));
     window_ = testWindow_.Window();
     TheApp().Portals().Replace({portal_.Base()});
     QCOMPARE(window_->RegionBox()->currentIndex(), 0);
@@ -218,7 +219,7 @@ class BrowserTest : public QObject {
 
   void openRegionPortalShowsTheReleasePageAndTheFormIsRead() {
     QGroupBox* announcement = window_->AnnouncementGroup();
-    QVERIFY(announcement->isVisible());
+    QTRY_VERIFY(announcement->isVisible());
     QSignalSpy finished(View(), &QWebEngineView::loadFinished);
     QTest::mouseClick(Named<QPushButton>(window_, "按钮1"), Qt::LeftButton);
     QVERIFY(!announcement->isVisible());

@@ -19,13 +19,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QAbstractItemView>
+#include <QToolTip>
+#include <QScrollBar>
+#include <QTableView>
 
 #include "app/app.h"
 #include "fakes/fake_ports.h"
 #include "gui_test_support.h"
 #include "integration/service_process.h"
 #include "lists/list_layouts.h"
+#include "lists/plate_result.h"
 #include "platform/memory/memory_secret_store.h"
+#include "platform/qt/lists/list_menus.h"
 #include "platform/qt/window/main_window.h"
 #include "platform/qt/qt_front_end.h"
 #include "platform/qt/dialogs/settings_dialog.h"
@@ -110,6 +115,9 @@ class CheckTest : public vk::test::WindowTestBase {
     QVERIFY(startEnabledAtNotice);
     QCOMPARE(window_->RemainingLabel()->text(), QStringLiteral("0"));
     QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("2"));
+    // The run's totals and time taken stay where its rate and time left were.
+    QVERIFY2(window_->RateLabel()->text().startsWith(QString::fromUtf8("查询结束：可用2，占用1，逾期1，失败0，用时")),
+             qPrintable(window_->RateLabel()->text()));
     QTRY_COMPARE(PlateBack(plates, 0), QColor(0, 255, 0));
     QCOMPARE(PlateBack(plates, 1), QColor(255, 0, 0));
     QCOMPARE(PlateBack(plates, 2), QColor(0, 0, 255));
@@ -190,6 +198,56 @@ class CheckTest : public vk::test::WindowTestBase {
     QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("2"));
   }
 
+  // 重查失败 on the plate list's menu asks only the rows whose result is 失败
+  // and updates them in place; the result cell's tooltip tells when each
+  // result came.
+  void checkFailedAgainAsksOnlyTheFailedRowsAndEachResultShowsItsTime() {
+    vk::test::ServiceProcess service({"--query-token", "tok", "--latency-ms", "10"});
+    QVERIFY2(service.Started(), service.Output().c_str());
+    UseService(service, "tok");
+    AddPlates(4);
+    ListModel& list = app_->Plates();
+    list.SetValue(list.IdAt(0), kTaken);
+    list.SetCellColour(list.IdAt(0), kPlateNumberColumn, kBlack, kRed, true);
+    for (std::size_t failed : {1, 3}) {
+      list.SetCellColour(list.IdAt(failed), kPlateNumberColumn, kBlack, kGrey, true);
+      list.SetText(list.IdAt(failed), kNoteColumn, Gbk("HTTP 503"));
+    }
+    QAbstractItemView* plates = window_->PlateList();
+    QTRY_COMPARE(plates->model()->rowCount(), 4);
+    QTRY_VERIFY(window_->Button("超级按钮_开始查询")->isEnabled());
+
+    QString notice;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* end) {
+      notice = end->text();
+      end->accept();
+    });
+    QAction* again = MenuItem(window_->PlateMenu(), "重查失败");
+    QVERIFY(again);
+    again->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!notice.isEmpty(), 30000);
+    QVERIFY2(LogText().find("重查失败：2个结果为失败的号牌，结果在原处更新") != std::string::npos, LogText().c_str());
+    QVERIFY2(LogText().find("开始查询：2个号牌") != std::string::npos, LogText().c_str());
+    QTRY_COMPARE(PlateBack(plates, 1), QColor(0, 255, 0));
+    QTRY_COMPARE(PlateBack(plates, 3), QColor(0, 255, 0));
+    QCOMPARE(PlateBack(plates, 0), QColor(255, 0, 0));  // kept, not asked
+    QVERIFY(PlateResultOf(*list.RowAt(2)) == PlateResult::Unchecked);  // 未查 stays so
+    QCOMPARE(window_->AvailableLabel()->text(), QStringLiteral("2"));
+
+    const QString tip = plates->model()->index(1, kPlateNumberColumn).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith(QString::fromUtf8("粤B00001\n查询时间：")), qPrintable(tip));
+    QCOMPARE(plates->model()->index(2, kPlateNumberColumn).data(Qt::ToolTipRole).toString(),
+             QString::fromUtf8("粤B00002"));  // no result, no time
+    QRect cell = plates->visualRect(plates->model()->index(1, kPlateNumberColumn));
+    QToolTip::showText(plates->viewport()->mapToGlobal(cell.center()), tip, plates);
+    QTRY_VERIFY(QToolTip::isVisible());
+    vk::test::SaveScreenshot(window_, QStringLiteral("check_failed_again_tooltip"));
+
+    // No failed row left: the command says so and starts nothing.
+    again->trigger();
+    QVERIFY2(LogText().find("重查失败：没有结果为失败的号牌") != std::string::npos, LogText().c_str());
+  }
+
   // A wrong token: the stand-in answers "Token错误" for every plate. After
   // five such answers the run hands out no more rows, the log names the
   // answer, and the user is asked 继续 / 停止 in a box wide enough for its
@@ -238,7 +296,7 @@ class CheckTest : public vk::test::WindowTestBase {
              qPrintable(logAtQuestion));
     QCOMPARE(end.text, QString::fromUtf8("查询结束！"));
     const std::string log = LogText();
-    QVERIFY2(log.find("开始查询：40个号牌，线路0，查询服务 127.0.0.1:") != std::string::npos, log.c_str());
+    QVERIFY2(log.find("开始查询：40个号牌，线路1，查询服务 127.0.0.1:") != std::string::npos, log.c_str());
     QVERIFY2(log.find("已停止：已查询") != std::string::npos, log.c_str());
     QVERIFY2(log.find("查询结束：可用0，占用0，逾期0，失败") != std::string::npos, log.c_str());
     int asked = 0;
@@ -297,6 +355,131 @@ class CheckTest : public vk::test::WindowTestBase {
     QTest::mouseClick(window_->Button("超级按钮_停止查询"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(end.seen, 30000);
     QVERIFY2(LogText().find("已停止：已查询") != std::string::npos, LogText().c_str());
+    // No rate or time left stays behind a stopped run: what it did, and how long it took.
+    QVERIFY2(rate->text().startsWith(QString::fromUtf8("已停止：已查询")) && rate->text().contains(QString::fromUtf8("，用时")) &&
+                 !rate->text().contains(QString::fromUtf8("速度")),
+             qPrintable(rate->text()));
+    vk::test::SaveScreenshot(window_, QStringLiteral("check_long_run_stopped"));
+  }
+
+  // With "查询时跟随当前号牌" ticked the list follows the rows being asked.
+  void theFollowOptionKeepsTheCurrentRowInView() {
+    vk::test::ServiceProcess service({"--query-token", "tok", "--latency-ms", "5"});
+    QVERIFY2(service.Started(), service.Output().c_str());
+    UseService(service, "tok");
+    AddPlates(300);
+    QTRY_COMPARE(window_->PlateList()->model()->rowCount(), 300);
+    QScrollBar* scroll = static_cast<QTableView*>(window_->PlateList())->verticalScrollBar();
+    QCOMPARE(scroll->value(), 0);
+    window_->FollowCheckBox()->setChecked(true);
+    QPushButton* start = window_->Button("超级按钮_开始查询");
+    QTRY_VERIFY(start->isEnabled());
+    vk::test::Notice end;
+    vk::test::ExpectNotice(end);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->RemainingLabel()->text().toInt() > 0 &&
+                                 window_->RemainingLabel()->text().toInt() <= 150,
+                             30000);
+    // Row 150 and on are far below the rows a list of this height shows from the top.
+    QTRY_VERIFY(scroll->value() > 50);
+    QTRY_VERIFY_WITH_TIMEOUT(end.seen, 30000);
+  }
+
+  // Closing during a check asks in the middle of the main window, and says
+  // the count of rows left is only about, since the run goes on meanwhile.
+  void closingDuringACheckAsksInTheMiddleOfTheWindow() {
+    vk::test::ServiceProcess service({"--query-token", "tok", "--latency-ms", "100"});
+    QVERIFY2(service.Started(), service.Output().c_str());
+    UseService(service, "tok");
+    AddPlates(40);
+    QTRY_COMPARE(window_->PlateList()->model()->rowCount(), 40);
+    QPushButton* start = window_->Button("超级按钮_开始查询");
+    QTRY_VERIFY(start->isEnabled());
+    QTest::mouseClick(start, Qt::LeftButton);
+    QPushButton* stop = window_->Button("超级按钮_停止查询");
+    QTRY_VERIFY(stop->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(window_->RemainingLabel()->text().toInt() > 0 &&
+                                 window_->RemainingLabel()->text().toInt() < 38,
+                             30000);  // under way
+
+    QString text;
+    QRect box;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* question) {
+      text = question->text();
+      box = question->frameGeometry();
+      // On the screen with the window behind it, as the user sees it.
+      if (QTest::qWaitForWindowExposed(question)) QApplication::processEvents();
+      vk::test::SaveScreenScreenshot(QStringLiteral("check_quit_question"));
+      vk::test::Press(question, QString::fromUtf8("否"));
+    });
+    QVERIFY(!window_->close());
+    QVERIFY2(text.startsWith(QString::fromUtf8("正在查询，还有约")), qPrintable(text));
+    const QRect main = window_->frameGeometry();
+    QVERIFY2(main.contains(box) && (box.center() - main.center()).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("box %1,%2 %3x%4 in window %5,%6 %7x%8")
+                            .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                            .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height())));
+
+    vk::test::Notice end;
+    vk::test::ExpectNotice(end);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(end.seen, 30000);
+  }
+
+  // A check cut short by the end of the program is seen at the next start:
+  // the counters, the bar and the rate line show the saved list's state, and
+  // the log says how far it got and that "开始查询" continues it.
+  void aRestartMidCheckShowsHowFarTheSavedListGot() {
+    vk::test::ServiceProcess service(
+        {"--query-token", "tok", "--latency-ms", "100", "--query-answer", "粤B00003=已占用"});
+    QVERIFY2(service.Started(), service.Output().c_str());
+    QTemporaryDir data;
+    const std::string folder = data.path().toStdString();
+    auto useFolder = [&folder](QtFrontEnd& frontEnd) { frontEnd.SetDataFolder(folder); };
+    CloseWindow();
+    QVERIFY(OpenWindow(useFolder));
+    vk::test::ShowPage(window_, 2);
+    UseService(service, "tok");
+    constexpr int kPlates = 30;
+    AddPlates(kPlates);
+    QTRY_COMPARE(window_->PlateList()->model()->rowCount(), kPlates);
+    QPushButton* start = window_->Button("超级按钮_开始查询");
+    QTRY_VERIFY(start->isEnabled());
+    QTest::mouseClick(start, Qt::LeftButton);
+    auto someAnswered = [this] {
+      const int remaining = window_->RemainingLabel()->text().toInt();  // "0" before the run shows its count
+      return remaining > 0 && remaining <= kPlates - 6;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(someAnswered(), 30000);
+    // The closed window's run goes on to its end in the background, which
+    // comes with its notice: answered here, not left for a later test.
+    vk::test::Notice oldRunEnded;
+    vk::test::ExpectNotice(oldRunEnded);
+    CloseWindow();  // mid-check, as a kill or a power cut would end it
+
+    QVERIFY(OpenWindow(useFolder));
+    QCOMPARE(window_->Tabs()->CurrentPage(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->PlateList()->model()->rowCount(), kPlates, 20000);
+    QTRY_VERIFY(window_->PlateList()->isEnabled());  // the whole list is back
+    int left = 0, available = 0;
+    for (int row = 0; row < kPlates; ++row) {
+      const ListRow saved = *app_->Plates().RowAt(static_cast<std::size_t>(row));
+      const PlateResult result = PlateResultOf(saved);
+      left += NeedsAsking(result) ? 1 : 0;
+      available += result == PlateResult::Available ? 1 : 0;
+    }
+    QVERIFY2(left > 0 && left <= kPlates - 6, qPrintable(QString::number(left)));
+    const int done = kPlates - left;
+    QTRY_COMPARE(window_->RemainingLabel()->text(), QString::number(left));
+    QCOMPARE(window_->AvailableLabel()->text(), QString::number(available));
+    QCOMPARE(window_->CheckProgress()->text(), QStringLiteral("%1 / %2").arg(done).arg(kPlates));
+    QVERIFY2(window_->RateLabel()->text().startsWith(QString::fromUtf8("上次查询：可用%1，占用").arg(available)),
+             qPrintable(window_->RateLabel()->text()));
+    const QString said = QString::fromUtf8("上次查询未完成：已查询%1个，剩余%2个，按“开始查询”可继续").arg(done).arg(left);
+    QTRY_VERIFY2(window_->LogBox()->toPlainText().contains(said), qPrintable(window_->LogBox()->toPlainText()));
+    vk::test::SaveScreenshot(window_, QStringLiteral("check_restart_mid_check"));
+    QTRY_VERIFY_WITH_TIMEOUT(oldRunEnded.seen, 30000);
+    QCOMPARE(oldRunEnded.text, QString::fromUtf8("查询结束！"));
   }
 
   // The stored token is read off the window's thread: the window stands and

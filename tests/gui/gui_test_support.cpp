@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QMenu>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTest>
@@ -79,11 +81,25 @@ void ExpectNotice(Notice& notice) {
   });
 }
 
-QString SaveScreenshot(QWidget* widget, const QString& name) {
+namespace {
+
+QString ArtifactPath(const QString& name) {
   QString folder = qEnvironmentVariable("VELKARIN_ARTIFACTS", QDir::tempPath());
   QDir().mkpath(folder);
-  QString path = folder + "/" + name + ".png";
+  return folder + "/" + name + ".png";
+}
+
+}  // namespace
+
+QString SaveScreenshot(QWidget* widget, const QString& name) {
+  const QString path = ArtifactPath(name);
   widget->grab().save(path);
+  return path;
+}
+
+QString SaveScreenScreenshot(const QString& name) {
+  const QString path = ArtifactPath(name);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
   return path;
 }
 

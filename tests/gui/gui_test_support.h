@@ -88,6 +88,8 @@ void ExpectNotice(Notice& notice);
 
 // Saves a picture of widget as <artifacts>/<name>.png; returns the path.
 QString SaveScreenshot(QWidget* widget, const QString& name);
+// The same of the whole screen: a dialog with the window it belongs to.
+QString SaveScreenScreenshot(const QString& name);
 
 // The real main window over a fresh front end, skinned, with a browser
 // profile of its own so test runs never share state.

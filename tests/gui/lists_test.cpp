@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "text/encoding.h"
@@ -215,7 +217,7 @@ class ListsTest : public vk::test::WindowTestBase {
     QCOMPARE(menu->objectName(), QString::fromUtf8("菜单"));
     QStringList items;
     for (QAction* action : menu->actions()) items << action->text();
-    QCOMPARE(items.join('|'), QString::fromUtf8("全选|反选|删除选中|全部删除|去除重复|导入号码[一行一个]|导出失败号码|导出选中|导出表格…|按结果排序|撤销||统计"));
+    QCOMPARE(items.join('|'), QString::fromUtf8("全选|反选|删除选中|全部删除|去除重复|导入号码[一行一个]|导出失败号码|导出选中|导出表格…|重查失败|按结果排序|撤销|查找||统计"));
 
     ListModel& plates = app_->Plates();
     const RowId first = plates.AppendRows(
@@ -236,18 +238,72 @@ class ListsTest : public vk::test::WindowTestBase {
     QTRY_COMPARE(plates_->model()->rowCount(), 3);
     QCOMPARE(Cell(plates_, 1, 1), QString::fromUtf8("粤B00003"));
 
-    // The green row is a result: "全部删除" asks first.
+    // The green row is a result: "全部删除" asks first, and shows nothing
+    // busy before the answer.
     QString question;
-    vk::test::AnswerNextMessageBox([&question](QMessageBox* box) {
+    bool busyWhileAsking = true;
+    vk::test::AnswerNextMessageBox([&](QMessageBox* box) {
       question = box->text();
+      busyWhileAsking = Named<QWidget>(window_, "号牌列表_进行中")->isVisible();
       vk::test::Press(box, QString::fromUtf8("是"));
     });
     ChooseFromMenu(plates_, menu, "全部删除");
     QTRY_COMPARE(plates_->model()->rowCount(), 0);
     QVERIFY2(question.contains(QString::fromUtf8("确定要全部删除吗？")), qPrintable(question));
+    QVERIFY(!busyWhileAsking);
     plates.Append(Plate("粤B00005"));
     QTRY_COMPARE(plates_->model()->rowCount(), 1);
     QVERIFY(!plates_->model()->index(0, 1).data(Qt::BackgroundRole).isValid());  // no stale colour
+  }
+
+  // Under the list: how many rows the list holds, and with a view filter how
+  // many it shows; imported rows are scrolled into view; "查找" in the menu
+  // opens the find line.
+  void theListSaysHowManyAndShowsWhatWasImported() {
+    ShowPage(window_, 2);
+    std::vector<ListRow> rows(300, Plate("京A00000"));
+    app_->Plates().AppendRows(std::move(rows));
+    QLabel* count = window_->PlateCountLabel();
+    QTRY_COMPARE(count->text(), QString::fromUtf8("共300个号牌"));
+    window_->ViewFilterBox()->setCurrentIndex(1);  // 可用: none yet
+    QTRY_COMPARE(count->text(), QString::fromUtf8("共300个号牌，显示0个"));
+    window_->ViewFilterBox()->setCurrentIndex(0);
+    QTRY_COMPARE(count->text(), QString::fromUtf8("共300个号牌"));
+
+    QTemporaryDir folder;
+    const QString imported = folder.filePath(QStringLiteral("plates.txt"));
+    QVERIFY(WriteWholeFile(imported.toStdString(), "粤A12345\n粤A12346\n"));
+    vk::test::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) { ChooseFile(dialog, imported); });
+    ChooseFromMenu(plates_, window_->PlateMenu(), "导入号码[一行一个]");
+    QTRY_COMPARE(count->text(), QString::fromUtf8("共302个号牌"));
+    // The first imported row is in view (the list showed its top before).
+    QTRY_VERIFY(plates_->viewport()->rect().contains(plates_->visualRect(plates_->model()->index(300, kPlateNumberColumn))));
+    vk::test::SaveScreenshot(window_, QStringLiteral("lists_imported_rows_in_view"));
+
+    ChooseFromMenu(plates_, window_->PlateMenu(), "查找");
+    QTRY_VERIFY(window_->FindBar()->isVisible());
+    QCOMPARE(MenuItem(window_->PlateMenu(), "查找")->shortcut(), QKeySequence(QKeySequence::Find));
+  }
+
+  // A filter that finds no plate stays on "号码过滤" and says which rule left nothing.
+  void aFilterThatFindsNothingStaysAndSaysWhy() {
+    app_->Segments().AppendRows({Segment("D123A0 ~ D132A9", "2019-05-23")});
+    QTRY_COMPARE(segments_->model()->rowCount(), 1);
+    ClickCheckBox(segments_, 0);
+    auto* include = Named<QLineEdit>(window_, "编辑框1");
+    auto* exclude = Named<QLineEdit>(window_, "编辑框2");
+    include->setText(QStringLiteral("2"));
+    exclude->setText(QStringLiteral("1"));  // every candidate, 1230 … 1329, holds a 1
+    Notice told;
+    ExpectNotice(told);
+    QTest::mouseClick(window_->Button("超级按钮_筛选号牌"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(told.seen, 20000);
+    QVERIFY2(told.text.startsWith(QString::fromUtf8("筛选号牌：含有“包含”数字的号牌都含有“不包含”中的数字，全部被排除")),
+             qPrintable(told.text));
+    QCOMPARE(told.icon, QMessageBox::Warning);
+    QCOMPARE(window_->Tabs()->CurrentPage(), 1);
+    QCOMPARE(plates_->model()->rowCount(), 0);
+    QTRY_VERIFY(window_->Button("超级按钮_筛选号牌")->isEnabled());
   }
 
   void importAndExportGoThroughTheFileDialog() {
@@ -373,7 +429,9 @@ class ListsTest : public vk::test::WindowTestBase {
     QTRY_VERIFY(work->isVisible());
     QCOMPARE(jobs.Count(), std::size_t(1));
     QCOMPARE(work->findChild<QLabel*>()->text(), QString::fromUtf8("正在去除重复…"));
-    for (const char* item : PlateMenuItems()) QVERIFY2(!MenuItem(menu, item)->isEnabled(), item);
+    // Every item that changes or reads out the list waits; "查找" only looks.
+    for (const char* item : PlateMenuItems())
+      QVERIFY2(MenuItem(menu, item)->isEnabled() == (std::string_view(item) == "查找"), item);
     QVERIFY(!window_->Button("超级按钮_导出号牌")->isEnabled());
     QVERIFY(!window_->Button("超级按钮_筛选号牌")->isEnabled());
     QVERIFY(window_->Button("超级按钮_开始查询")->isEnabled());
@@ -489,6 +547,51 @@ class ListsTest : public vk::test::WindowTestBase {
     QVERIFY(IsTicked(plates_, 1));
     QTRY_VERIFY(undo->isEnabled());
     vk::test::SaveScreenshot(window_, QStringLiteral("plate_list_sorted"));
+  }
+
+  // "按结果排序" from the menu puts 可用, 占用, 逾期, 失败, 未查 in that order,
+  // each row with its colour; "撤销" puts the rows back in their old order.
+  void sortByResultFromTheMenuAndUndoIt() {
+    ShowPage(window_, 2);
+    ListModel& plates = app_->Plates();
+    // The notes run a … e down the list, so a sort by them would change nothing.
+    const struct {
+      const char* plate;
+      const char* note;
+      int value;
+      std::optional<Colour> back;
+    } rows[] = {{"粤B00003", "a", kNoAnswer, kBlue},  {"粤B00001", "b", kNoAnswer, std::nullopt},
+                {"粤B00005", "c", kAvailable, kGreen}, {"粤B00002", "d", kNoAnswer, kGrey},
+                {"粤B00004", "e", kTaken, kRed}};
+    for (const auto& row : rows) {
+      const RowId id = plates.Append(Plate(row.plate, row.note));
+      plates.SetValue(id, row.value);
+      if (row.back) plates.SetCellColour(id, kPlateNumberColumn, kBlack, *row.back, true);
+    }
+    QTRY_COMPARE(plates_->model()->rowCount(), 5);
+    const auto order = [this] {
+      QStringList plateTexts;
+      for (int row = 0; row < plates_->model()->rowCount(); ++row)
+        plateTexts << Cell(plates_, row, kPlateNumberColumn).right(1);
+      return plateTexts.join(' ');
+    };
+    QCOMPARE(order(), QStringLiteral("3 1 5 2 4"));
+
+    ChooseFromMenu(plates_, window_->PlateMenu(), "按结果排序");
+    QTRY_COMPARE(order(), QStringLiteral("5 4 3 2 1"));
+    const QColor colours[] = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 0, 255), QColor(128, 128, 128)};
+    for (int row = 0; row < 4; ++row) QCOMPARE(vk::test::PlateBack(plates_, row), colours[row]);
+    QCOMPARE(Cell(plates_, 0, kNoteColumn), QStringLiteral("c"));
+    QCOMPARE(Cell(plates_, 0, kRowNumberColumn), QStringLiteral("1"));
+    vk::test::SaveScreenshot(window_, QStringLiteral("plate_list_sorted_by_result"));
+
+    QAction* undo = MenuItem(window_->PlateMenu(), "撤销");
+    QTRY_VERIFY(undo->isEnabled());
+    ChooseFromMenu(plates_, window_->PlateMenu(), "撤销");
+    QTRY_COMPARE(order(), QStringLiteral("3 1 5 2 4"));
+    QCOMPARE(vk::test::PlateBack(plates_, 0), QColor(0, 0, 255));
+    QCOMPARE(vk::test::PlateBack(plates_, 2), QColor(0, 255, 0));
+    QCOMPARE(Cell(plates_, 4, kNoteColumn), QStringLiteral("e"));
   }
 
   void screenshotOfColouredAndTickedRows() {

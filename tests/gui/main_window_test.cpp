@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWebEngineView>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,10 +119,16 @@ class MainWindowTest : public QObject {
         {"透明标签6", "分组框7", {228, 84, 88, 28}, "可用数量："},
         {"透明标签_可用", "分组框7", {320, 84, 104, 28}, "0"},
         {"组合框2", "分组框7", {35, 113, 156, 23}, ""},
-        {"透明标签1", "分组框7", {40, 138, 394, 28}, "绿色可用，红色占用，蓝色逾期,灰色查询中"},
-        {"进度条_查询", "分组框7", {10, 168, 440, 22}, ""},
-        {"透明标签_速度", "分组框7", {10, 192, 440, 22}, ""},
-        {"超级列表框3", "分组框7", {10, 218, 440, 290}, ""},
+        {"透明标签_查询顺序", "分组框7", {8, 137, 76, 23}, "查询顺序："},
+        {"组合框_查询顺序", "分组框7", {86, 137, 118, 23}, ""},
+        {"透明标签_找到", "分组框7", {214, 137, 34, 23}, "找到"},
+        {"编辑框_找到可用数", "分组框7", {250, 137, 76, 23}, ""},
+        {"透明标签_可用后停止", "分组框7", {330, 137, 100, 23}, "个可用后停止"},
+        {"透明标签1", "分组框7", {40, 162, 394, 22}, "绿色可用，红色占用，蓝色逾期,灰色查询中"},
+        {"进度条_查询", "分组框7", {10, 186, 440, 22}, ""},
+        {"透明标签_速度", "分组框7", {10, 208, 440, 22}, ""},
+        // Its area's foot (the row count and the follow option) takes 28 of its 276.
+        {"超级列表框3", "分组框7", {10, 232, 440, 248}, ""},
         {"分组框2", "MainWindow", {478, 80, 356, 556}, "操作日志"},
         {"编辑框_日志", "分组框2", {8, 24, 340, 524}, ""},
         {"分组框1", "MainWindow", {76, 220, 328, 264}, "公告："},
@@ -174,7 +181,7 @@ class MainWindowTest : public QObject {
     const Expect lists[] = {
         {"超级列表框1", {{"号段", 200}, {"投放时间", 160}}},
         // 0: the number column is as wide as a seven-digit row number needs (lists_test checks it shows whole).
-        {"超级列表框3", {{"Id", 0}, {"号牌", 125}, {"投放日期", 190}}},
+        {"超级列表框3", {{"Id", 0}, {"号牌", 125}, {"投放日期", 170}, {"评分", 56}}},
     };
     for (const Expect& e : lists) {
       auto* view = Named<QTableView>(window_, e.list);
@@ -202,34 +209,99 @@ class MainWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(app.Portals().UrlForRegion(52)), QStringLiteral("https://xj.122.gov.cn"));
   }
 
-  void logOpensWithItsThreeLinesWithoutServer() {
-    const QString missing = QString::fromUtf8("没有设置信息服务器地址：公告和查询线路暂不可用\n");
-    QTRY_VERIFY(window_->LogBox()->toPlainText().endsWith(missing));
-    QVERIFY(window_->LogBox()->toPlainText().startsWith(kDashes + "\n\n" + QString::fromUtf8(kDisclaimer) + "\n"));
+  // No information server: no empty announcement line, and line 1 with a note.
+  void logOpensWithoutABlankLineAndLineOneWithoutServer() {
+    const QString note = QString::fromUtf8("信息服务器没有给出查询线路数，使用线路1\n");
+    QTRY_VERIFY(window_->LogBox()->toPlainText().endsWith(note));
+    QVERIFY(window_->LogBox()->toPlainText().startsWith(kDashes + "\n" + QString::fromUtf8(kDisclaimer) + "\n"));
+    QVERIFY(window_->LogBox()->toPlainText().contains(QString::fromUtf8("没有设置信息服务器地址：公告和查询线路暂不可用\n")));
+    QVERIFY(!window_->LogBox()->toPlainText().contains(QStringLiteral("\n\n")));
     // What the logic reads back is GBK with "\r\n" line ends.
-    const std::string expected = std::string(41, '-') + "\r\n" + "\r\n" + Gbk(kDisclaimer) + "\r\n";
+    const std::string expected = std::string(41, '-') + "\r\n" + Gbk(kDisclaimer) + "\r\n";
     QVERIFY(frontEnd_->GetApp()->LogBox().LogText().starts_with(expected));
-    // No information server: the line box stays empty, nothing selected.
-    QCOMPARE(window_->LineBox()->count(), 0);
-    QCOMPARE(window_->LineBox()->currentIndex(), -1);
+    QCOMPARE(window_->LineBox()->count(), 1);
+    QCOMPARE(window_->LineBox()->itemText(0), QString::fromUtf8("   线路[ 1 ]"));
+    QCOMPARE(window_->LineBox()->currentIndex(), 0);
   }
 
-  void firstTabClickHidesTheAnnouncementForGood() {
-    QGroupBox* announcement = window_->AnnouncementGroup();
-    QVERIFY(announcement->isVisible());
-    QTabBar* bar = window_->Tabs()->Bar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-    QCOMPARE(window_->Tabs()->CurrentPage(), 1);
-    QVERIFY(!announcement->isVisible());
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-    QCOMPARE(window_->Tabs()->CurrentPage(), 0);
-    QVERIFY(!announcement->isVisible());
+  // The announcement shows over "号段采集" only, and only with something to
+  // say; a start that reopens on another page never shows it, and a tab click
+  // hides it for good.
+  void theAnnouncementShowsOverTheCollectPageOnlyAndOnlyWithAText() {
+    struct Case {
+      const char* what;
+      const char* notice;  // blank: nothing to say
+      int savedPage;
+      bool shown;
+    };
+    const Case cases[] = {{"a notice, 号段采集 in front", "今日公告", 0, true},
+                          {"no notice", " ", 0, false},
+                          {"a notice, 号码过滤 in front", "今日公告", 1, false},
+                          {"a notice, 查号 in front", "今日公告", 2, false}};
+    testWindow_.reset();
+    for (const Case& c : cases) {
+      QTemporaryDir data;
+      const std::string folder = data.path().toStdString();
+      if (c.savedPage != 0) {
+        vk::test::TestWindow first;
+        QVERIFY(first.Open([&](QtFrontEnd& frontEnd) { frontEnd.SetDataFolder(folder); }));
+        vk::test::ShowPage(first.Window(), c.savedPage);
+        first.Close();
+      }
+      vk::test::TestWindow next;
+      QVERIFY(next.Open([&](QtFrontEnd& frontEnd) {
+        frontEnd.SetDataFolder(folder);
+        frontEnd.GetApp()->SetNoticeText(Gbk(c.notice));
+      }));
+      MainWindow* window = next.Window();
+      QCOMPARE(window->Tabs()->CurrentPage(), c.savedPage);
+      QTRY_COMPARE(window->AnnouncementLabel()->text(), QString::fromUtf8(c.notice));  // the loader's last step
+      QVERIFY2(window->AnnouncementGroup()->isVisible() == c.shown, c.what);
+      if (c.shown) vk::test::SaveScreenshot(window, QStringLiteral("main_window_announcement"));
+      QTabBar* bar = window->Tabs()->Bar();
+      for (int page : {1, 0}) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        QCOMPARE(window->Tabs()->CurrentPage(), page);
+        QVERIFY2(!window->AnnouncementGroup()->isVisible(), c.what);
+      }
+    }
   }
 
   void clickOnTheTabAlreadyInFrontAlsoHidesTheAnnouncement() {
+    frontEnd_->GetApp()->Window().SetLabelText(WindowLabel::Announcement, Gbk("今日公告"));
+    QTRY_VERIFY(window_->AnnouncementGroup()->isVisible());
     QTabBar* bar = window_->Tabs()->Bar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
     QVERIFY(!window_->AnnouncementGroup()->isVisible());
+  }
+
+  // The window first shown is the one that stays: the browser's view, which
+  // draws into a texture, joins it without the top-level being made anew
+  // (a second window in the first one's place: a flicker).
+  void theWindowFirstShownIsTheOneThatStays() {
+    struct FirstShown : QObject {
+      WId id = 0;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && id == 0 && watched->objectName() == QStringLiteral("MainWindow"))
+          id = static_cast<QWidget*>(watched)->internalWinId();
+        return false;
+      }
+    } firstShown;
+    testWindow_.reset();
+    qApp->installEventFilter(&firstShown);
+    vk::test::TestWindow next;
+    const bool opened = next.Open();
+    qApp->removeEventFilter(&firstShown);
+    QVERIFY(opened);
+    QVERIFY(firstShown.id != 0);
+    // A page with content, so the view's own drawing widget is made and shown.
+    QWebEngineView* view = next.Window()->Browser();
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    view->setHtml(QStringLiteral("<p>Velkarin</p>"));
+    QVERIFY(loaded.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() && view->focusProxy()->isVisible(), 20000);
+    QCOMPARE(next.Window()->internalWinId(), firstShown.id);
+    QVERIFY(next.Window()->isVisible());
   }
 
   void answeringNoKeepsTheWindowAndYesClosesIt() {
@@ -287,6 +359,20 @@ class MainWindowTest : public QObject {
     QCOMPARE(next.Window()->size(), QSize(1100, 760));
   }
 
+  // SIGTERM and SIGINT end the event loop without closing the window (the
+  // loop's end announces itself with aboutToQuit): the size is kept as a
+  // close keeps it.
+  void theEndOnATerminationSignalKeepsTheWindowSize() {
+    window_->resize(1000, 700);
+    QTRY_COMPARE(window_->size(), QSize(1000, 700));
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    testWindow_->Close();
+    vk::test::TestWindow next;
+    next.UseSettingsFile(testWindow_->SettingsFile());
+    QVERIFY(next.Open());
+    QCOMPARE(next.Window()->size(), QSize(1000, 700));
+  }
+
   // The filter's three texts and the page in front are kept in the data
   // folder's store and come back at the next start.
   void theFilterTextsAndThePageComeBackAtTheNextStart() {
@@ -324,6 +410,9 @@ class MainWindowTest : public QObject {
   }
 
   void callsFromAWorkerThreadArriveInOrder() {
+    // The loader's line 1 (no information server) first, then an empty box.
+    QTRY_COMPARE(window_->LineBox()->count(), 1);
+    window_->LineBox()->clear();
     MainWindowPort& port = frontEnd_->GetApp()->Window();
     std::jthread worker([&port] {  // joins even when a check below returns early
       for (int n = 1; n <= 200; ++n) port.AddLineItem(Gbk("   线路[ ") + std::to_string(n) + " ]");

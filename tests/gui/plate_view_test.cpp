@@ -273,14 +273,22 @@ class PlateViewTest : public vk::test::WindowTestBase {
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     vk::test::SaveScreenshot(window_, QStringLiteral("plate_view_all_selected"));
     ShowEntry(kAvailableEntry);
-    List()->selectionModel()->select(List()->model()->index(2, 0),
-                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTRY_COMPARE(List()->model()->rowCount(), 13);  // rows 0, 4, 6, 10 … 36 of the 40
+    // The third shown row current and selected, as a click leaves it.
+    List()->selectionModel()->setCurrentIndex(List()->model()->index(2, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCOMPARE(Current(), QString::fromUtf8("粤B10222"));
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_));
     QTest::keyClick(window_, Qt::Key_F, Qt::ControlModifier);
     QTRY_VERIFY(window_->FindBar()->isVisible());
-    window_->FindEdit()->setText(QStringLiteral("10"));
-    QTRY_VERIFY(List()->currentIndex().isValid());
+    // From the current row on, the first shown plate holding "11": 粤B11036
+    // (the tenth shown), not 粤B10111 above it, which 可用 does not show.
+    window_->FindEdit()->setText(QStringLiteral("11"));
+    QTRY_COMPARE(Current(), QString::fromUtf8("粤B11036"));
+    QCOMPARE(List()->currentIndex().row(), 9);
+    QCOMPARE(List()->selectionModel()->selectedRows().size(), 1);
+    QVERIFY(List()->selectionModel()->isRowSelected(9, {}));
     QVERIFY(!vk::test::SaveScreenshot(window_, QStringLiteral("plate_view_available_found")).isEmpty());
     vk::test::ShowPage(window_, 1);  // the other pages grow with the window too
     vk::test::SaveScreenshot(window_, QStringLiteral("larger_window_filter_page"));

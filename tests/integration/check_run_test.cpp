@@ -8,6 +8,7 @@
 
 #include "check/check_run.h"
 #include "check/query_service_client.h"
+#include "integration/http_check_run.h"
 #include "integration/service_process.h"
 #include "lists/list_layouts.h"
 #include "text/encoding.h"
@@ -18,56 +19,9 @@ namespace vk {
 namespace {
 
 using test::ServiceProcess;
-constexpr auto kBound = std::chrono::seconds(60);
-
-struct HttpRun {
-  std::shared_ptr<ListModel> plates = std::make_shared<ListModel>(kPlateListLayout);
-  std::shared_ptr<CheckRunState> state = std::make_shared<CheckRunState>();
-  HttpClientSettings http;
-
-  void Add(const std::vector<std::string>& platesUtf8) {
-    for (const std::string& plate : platesUtf8) {
-      ListRow row;
-      row.texts[kPlateNumberColumn] = Gbk(plate);
-      plates->Append(row);
-    }
-  }
-
-  // Drives a whole run against url and waits for its last worker.
-  std::shared_ptr<CheckRun> Run(const std::string& url, bool reuse, std::vector<std::string> overdueUtf8 = {}) {
-    auto client = std::make_shared<QueryServiceClient>(reuse);
-    CheckRunEnvironment env;
-    env.plates = plates;
-    env.query = [client, url, http = http](const std::string& form) { return client->Post(url, form, http); };
-    env.isOverdue = [overdueUtf8](const std::string& plate) {
-      for (const std::string& o : overdueUtf8)
-        if (Gbk(o) == plate) return true;
-      return false;
-    };
-    env.account = [] { return QueryAccount{"demo", "s3cret"}; };
-    env.lineIndex = [] { return 0; };
-    auto run = state->BeginRun(std::move(env));
-    run->Drive();
-    EXPECT_TRUE(run->WaitUntilIdle(kBound));
-    return run;
-  }
-
-  ListRow RowOf(const std::string& plateUtf8) {
-    ListRow found;
-    plates->ForEachRow([&](const ListRow& row) {
-      if (row.texts[kPlateNumberColumn] == Gbk(plateUtf8)) found = row;
-    });
-    return found;
-  }
-};
-
-nlohmann::json Stats(const ServiceProcess& service) {
-  return nlohmann::json::parse(SendHttpRequest(service.BaseUrl() + "/query/stats"), nullptr, false);
-}
-
-Colour BackOf(const ListRow& row) {
-  return row.colours[kPlateNumberColumn] ? row.colours[kPlateNumberColumn]->back : kWhite;
-}
+using test::HttpRun;
+using test::Stats;
+using test::BackOf;
 
 TEST(CheckRunOverHttp, SendsTheFormWithTheEnginesHeaderBlock) {
   ServiceProcess service({});
@@ -120,7 +74,7 @@ TEST(CheckRunOverHttp, EveryAnswerAndFaultEndsInAFinalStateWithCountersThatAddUp
       {"粤B22222", kNoAnswer, Gbk("请稍后再试"), kGrey},
       {"粤B33333", kNoAnswer, Gbk("Err.失败"), kGrey},
       {"粤B44444", kNoAnswer, Gbk("Err.失败"), kGrey},
-      {"粤B55555", kNoAnswer, "stand-in: error", kGrey},  // the stand-in's 500 page
+      {"粤B55555", kNoAnswer, "HTTP 500", kGrey},  // the stand-in's 500 page is not the service's text
       {"粤B66666", kNoAnswer, Gbk("Err.失败"), kGrey},
       {"粤B77777", kNoAnswer, "", kBlue},
       {"粤B12346", kNoAnswer, "OK", kGrey},

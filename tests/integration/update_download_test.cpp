@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fakes/scratch_folder.h"
+#include "platform/posix/files.h"
 #include "service_process.h"
 #include "update/archive_download.h"
 #include "update/update_crypto.h"
@@ -67,6 +68,31 @@ TEST_F(UpdateDownload, EveryShortEndLeavesNoFile) {
     progress.stop.store(c.stopFirst);
     EXPECT_EQ(Download(source, c.path, c.maxBytes, progress), c.outcome);
     EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(scratch.File(".velkarin-update-download")));
+  }
+}
+
+// The archive goes into a new file of its own that follows no link, and is
+// renamed into place: a link planted where the archive or the download goes
+// is replaced or removed, never written through.
+TEST_F(UpdateDownload, ALinkPlantedAtTheArchivesPathIsNeverWrittenThrough) {
+  test::ServiceProcess source({});
+  ASSERT_TRUE(source.Started()) << source.Output();
+  const std::string victim = scratch.File("victim.txt");
+  const std::string partial = scratch.File(".velkarin-update-download");
+  for (const std::string& planted : {file, partial}) {
+    SCOPED_TRACE(planted);
+    ASSERT_TRUE(WriteWholeFile(victim, "the user's"));
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(victim, planted);
+    DownloadProgress progress;
+    EXPECT_EQ(Download(source, "/update/velkarin-update.zip", 1 << 20, progress), DownloadOutcome::Finished);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(victim, text));
+    EXPECT_EQ(text, "the user's");
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(file)), progress.doneBytes.load());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(partial)));
   }
 }
 

@@ -7,6 +7,11 @@
 // with "--squat-for UID" it takes that user's marker name as whoever it is
 // (started as a subordinate user in a user namespace of its own, for anyone).
 //
+// While it runs, a line "release" on its standard input lets go of the marker
+// (ReleaseInstanceMarker) and "retake" takes it back (RetakeInstanceMarker),
+// each answered by "released" or "retaken" once done: what an update does
+// around the start of its successor.
+//
 // With "--take-over" it waits (at most 120 s, saying "waiting" first) until
 // the process that holds the marker lets go of it, and takes it at once: a
 // holder that comes between an updated program and its successor.
@@ -74,6 +79,14 @@ int main(int argc, char* argv[]) {
   std::fflush(stdout);
   std::string line;
   while (std::getline(std::cin, line)) {
+    if (line == "release") {
+      vk::ReleaseInstanceMarker();
+      std::printf("released\n");
+    } else if (line == "retake") {
+      vk::RetakeInstanceMarker();
+      std::printf("retaken\n");
+    }
+    std::fflush(stdout);
   }
   return 0;
 }

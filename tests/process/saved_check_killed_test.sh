@@ -2,10 +2,12 @@
 # The real window program killed with SIGKILL in the middle of a check: a
 # saved list of 200 plates made by velkarin-cli, "开始查询" pressed in the
 # window against the query stand-in (slow answers, so the check takes many
-# seconds), the window killed once the stand-in answered the 30th plate.
+# seconds), the window killed once the stand-in answered the plate 20 after
+# the store's last result when the store first held one.
 # Afterwards the store holds the whole list in order, every result it kept
 # right and answered by the stand-in, the rows being asked grey and the others
-# unchecked (how many answers the kill lost is printed); the next start and a
+# unchecked, and no more answers lost than the stand-in gave in one second
+# (both printed); the next start and a
 # clean end (SIGTERM) keep it so, and velkarin-cli check --saved asks only the
 # rows without a result.
 # The access token reaches the window as a user's does, through the desktop's
@@ -36,7 +38,7 @@ chmod 700 "$HOME"  # the runtime folder of the keyring
 
 # The Secret Service, unlocked, holding the token as "设置" keeps it.
 start_secret_service
-trap 'kill "${run:-}" "${server:-}" "${relay:-}" "$keyring" 2>/dev/null; rm -rf "$scratch"' EXIT
+started+=("$keyring")
 saved=$(timeout 60 "$probe" --save tok 2>"$scratch/probe.log")
 [[ $saved == "save: done"* && $saved != *"log: "* ]] || fail "the token was not kept by the store: $saved"
 
@@ -50,6 +52,7 @@ base=${banner##* }
 mkfifo "$scratch/relay.banner"
 "$services" --relay-to "${base#http://}" --relay-delay-ms 75 --port 0 >"$scratch/relay.banner" 2>"$scratch/relay.log" &
 relay=$!
+started+=("$relay")
 exec 3<"$scratch/relay.banner"
 read -r -t 60 -u 3 banner || fail "the relay did not start"
 far=http://${banner##*tcp://}
@@ -104,25 +107,31 @@ for _ in $(seq 1 300); do
   window_pause
 done
 received || fail "\"开始查询\" never started a check"
+first_asked=$EPOCHREALTIME
 
 # Killed at a moment of the stand-in's choosing, not the store's: once the
-# store holds some result (its writer is at work) and the stand-in answered
-# the 30th plate, with the check going on.
+# store holds some result (its writer is at work), the stand-in answers the
+# plate 20 after the store's last result (about one and a half seconds on),
+# with the check going on. A writer that falls behind by more than its second
+# has then lost more.
 for _ in $(seq 1 300); do
   show_list during.txt
   [[ $(answered "$scratch/during.txt") -gt 0 ]] && break
   window_pause
 done
 [[ $(answered "$scratch/during.txt") -gt 0 ]] || fail "the store never held a result during the check"
+# The plates go in order: the store's results end at 粤B(10000 + kept).
+target=$((10000 + $(answered "$scratch/during.txt") + 20))
 for _ in $(seq 1 300); do
-  received 粤B10030 && break
+  received "粤B$target" && break
   window_pause
 done
+killed_at=$EPOCHREALTIME
 kill -KILL "$run"
 { wait "$run"; } 2>/dev/null
 code=$?
 [[ $code -eq 137 ]] || fail "the window ended with $code, not by the kill"
-received 粤B10030 || fail "the stand-in never answered the 30th plate"
+received "粤B$target" || fail "the stand-in never answered 粤B$target"
 
 # The whole list in order. The check goes strictly top to bottom, at most two
 # plates at a time, and a row turns grey (失败) while it is asked: the rows
@@ -148,9 +157,17 @@ while IFS=$'\t' read -r _ plate _ result; do
     fail "the store kept a result for $plate, which the stand-in never answered"
   fi
 done <"$scratch/killed.txt"
-echo "killed during the check: the stand-in answered $given, the store kept $kept, lost $((given - kept))"
+# The store promises to be at most about a second behind: the answers lost
+# stay within what the stand-in answered in one second, at the rate it
+# answered this check (from its first plate to the kill; the first is seen a
+# moment late, which only raises the rate).
+per_second=$(awk -v n="$given" -v from="$first_asked" -v to="$killed_at" \
+  'BEGIN { r = (n - 1) / (to - from); print (r == int(r) ? r : int(r) + 1) }')
+echo "killed during the check: the stand-in answered $given (at most $per_second a second), the store kept $kept, lost $((given - kept))"
 [[ $given -lt 200 ]] || fail "the check had asked every plate before the kill: nothing was going on"
 [[ $kept -gt 0 && $kept -le $given ]] || fail "the store kept $kept results of $given answers"
+((given - kept <= per_second)) ||
+  fail "the store lost $((given - kept)) answers, more than the $per_second of one second"
 
 # The next start and a clean end keep the list as the kill left it.
 "$scratch/run/velkarin" >"$scratch/second.log" 2>&1 &

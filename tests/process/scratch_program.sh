@@ -1,12 +1,38 @@
 # Sourced by the process tests that run the real program with the stand-in
-# services: a scratch folder removed at the end (with the program and the
-# stand-in, when started as $run and $server), fail() showing every log of it,
-# and a home, settings, markers and run directory of the test's own, where the
-# program runs from a copy (it keeps its data beside itself).
+# services: a scratch folder removed at the end, with every process of the
+# test ended first on any way out (end_test_processes), fail() showing every
+# log of it, and a home, settings, markers and run directory of the test's
+# own, where the program runs from a copy (it keeps its data beside itself).
 #   source scratch_program.sh PROGRAM SCOPE
 set -u
 scratch=$(mktemp -d)
-trap 'kill "${run:-}" "${server:-}" 2>/dev/null; rm -rf "$scratch"' EXIT
+
+# The processes this test started, their successors included: every process
+# that runs a program file of the scratch folder (the copy of the program, the
+# files an update puts beside it), whoever started it, and those the test
+# started from elsewhere and put into $started.
+started=()
+test_processes() {
+  local exe
+  for exe in "${started[@]}"; do [[ -e /proc/$exe ]] && echo "$exe"; done
+  for exe in /proc/[0-9]*/exe; do
+    [[ $(readlink "$exe" 2>/dev/null) == "$scratch"/* ]] || continue
+    exe=${exe#/proc/}
+    echo "${exe%/exe}"
+  done
+}
+
+# Ends the stand-in (started as $server) and the test's processes: SIGTERM
+# first and up to 10 s to end, then SIGKILL for what is left.
+end_test_processes() {
+  local pids pid
+  pids=$(test_processes)
+  kill ${server:-} $pids 2>/dev/null
+  for pid in $pids; do timeout 10 tail --pid="$pid" -f /dev/null; done
+  pids=$(test_processes)
+  [[ -z $pids ]] || kill -KILL $pids 2>/dev/null
+}
+trap 'end_test_processes; rm -rf "$scratch"' EXIT
 
 fail() {
   echo "FAIL: $*"

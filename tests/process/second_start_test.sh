@@ -10,6 +10,8 @@ set -u
 source "$(dirname "$0")/find_windows.sh"
 home=$(mktemp -d)
 trap 'kill "${first:-}" "${second:-}" 2>/dev/null; rm -rf "$home"' EXIT
+# The windows that count: those of the two copies this test starts.
+test_processes() { echo "${first:-}" "${second:-}" | tr ' ' '\n'; }
 export HOME=$home XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/config
 # Markers of this test's own, so a copy the user runs meanwhile is not met.
 export VELKARIN_INSTANCE_SCOPE=second-start-test-$$

@@ -66,6 +66,13 @@ class Probe {
     return text;
   }
 
+  // A line to the probe; its answer.
+  std::string Ask(const std::string& line) {
+    const std::string text = line + "\n";
+    if (write(stdin_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "not sent";
+    return Outcome();
+  }
+
   // Lets the probe end normally and waits for it.
   void End() {
     if (stdin_ >= 0) close(stdin_), stdin_ = -1;
@@ -142,6 +149,31 @@ TEST_F(SingleInstanceMarker, TheSameUserInAnotherKindOfSessionMeetsTheMarker) {
   unsetenv("XDG_RUNTIME_DIR");
   Probe second;
   EXPECT_EQ(second.Outcome(), "held");
+}
+
+// An update lets go of the marker for the program it starts, and takes it
+// back when that came to nothing: while let go, the next process takes it.
+TEST_F(SingleInstanceMarker, AMarkerLetGoIsFreeForTheNextAndTakenBackWhenStillFree) {
+  Probe holder;
+  ASSERT_EQ(holder.Outcome(), "acquired");
+  ASSERT_EQ(holder.Ask("release"), "released");
+  {
+    Probe successor;
+    EXPECT_EQ(successor.Outcome(), "acquired");
+    // Taking it back while the successor holds it changes nothing.
+    ASSERT_EQ(holder.Ask("retake"), "retaken");
+    Probe third;
+    EXPECT_EQ(third.Outcome(), "held");
+  }
+  // The successor is gone and the marker free: taken back it is held again.
+  ASSERT_EQ(holder.Ask("retake"), "retaken");
+  Probe late;
+  EXPECT_EQ(late.Outcome(), "held");
+  late.End();
+  // Let go once more, and the next one takes it again.
+  ASSERT_EQ(holder.Ask("release"), "released");
+  Probe next;
+  EXPECT_EQ(next.Outcome(), "acquired");
 }
 
 // A squatter of another user: root becomes nobody; anyone else runs it as

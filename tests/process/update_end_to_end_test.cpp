@@ -221,6 +221,28 @@ TEST_F(UpdateEndToEnd, EveryAttackLeavesTheOldReleaseInPlaceAndRunning) {
   EXPECT_FALSE(fs::exists("/tmp/escaped-by-update.txt"));
 }
 
+// Zip tools on Chinese Windows write names in GBK without the UTF-8 flag:
+// such a release goes in under the names' UTF-8 form. A name that is neither
+// GBK nor UTF-8 refuses the release (it once crashed the program at every
+// start), and the same archive is not even downloaded at the next start.
+TEST_F(UpdateEndToEnd, AGbkNameUpdatesAndANameOfNoEncodingIsRefusedOnce) {
+  RunOldRelease({"--update-attack", "bad-name"});
+  ExpectOldReleaseKeptRunning();
+  EXPECT_NE(Log().find("log 更新包中的文件名无法识别（既非 GBK 也非 UTF-8）：\\xFF\\xFE.txt"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("log 更新未完成，程序照常运行：更新包中有无法识别的文件名"), std::string::npos) << Log();
+  fs::remove(run + "/probe-log.txt");
+  RunOldRelease({"--update-attack", "bad-name"});
+  ExpectOldReleaseKeptRunning();
+  EXPECT_NE(Log().find("log 更新包曾因内容不合要求被拒绝，不再下载（sha256 "), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("window"), std::string::npos) << Log();
+
+  // Last: the new release started by the update is not waited for.
+  SetUp();
+  RunOldRelease({"--update-attack", "gbk-name"});
+  ASSERT_TRUE(WaitForFile(run, run + "/ran-2.2.0")) << Log();
+  EXPECT_EQ(ProgramFiles(), (std::vector<std::string>{"readme.txt", "velkarin-2.2.0[2.2.0]", "说明.txt"})) << Log();
+}
+
 // A record the maker signed once, served again later, must not take the
 // program back: neither one of a lower serial than a record accepted before,
 // nor one of the format before serials, nor one that has expired.

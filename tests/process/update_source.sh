@@ -21,7 +21,8 @@ start_update_source() {
 
 # Starts the program copy (as $run) against a slow update source, answers the
 # notice of the new release, waits for the update window (its id in $update)
-# and for the download to begin (its file is there). Fails when the main
+# and for the download to begin (its partial file .velkarin-update-download
+# is there; it becomes velkarin-2.2.0.zip once complete). Fails when the main
 # window came first.
 #   run_until_update_download SERVICES
 run_until_update_download() {
@@ -36,8 +37,8 @@ run_until_update_download() {
   [[ -n $update ]] || fail "no update window"
   [[ -z $(find_windows '^Velkarin查号软件$') ]] || fail "main window before the update window closed"
   for _ in $(seq 1 300); do
-    [[ -e $scratch/run/velkarin-2.2.0.zip ]] && break
+    [[ -e $scratch/run/.velkarin-update-download ]] && break
     timeout 0.2 tail --pid="$run" -f /dev/null
   done
-  [[ -e $scratch/run/velkarin-2.2.0.zip ]] || fail "the download never began"
+  [[ -e $scratch/run/.velkarin-update-download ]] || fail "the download never began"
 }

@@ -16,6 +16,7 @@ xdotool mousemove --window "$update" 358 19 click 1
 main=$(find_windows --wait '^Velkarin查号软件$' | head -n 1)
 [[ -n $main ]] || fail "start-up did not go on to the main window"
 [[ ! -e $scratch/run/velkarin-2.2.0.zip ]] || fail "the stopped download left its file"
+[[ ! -e $scratch/run/.velkarin-update-download ]] || fail "the stopped download left its partial file"
 [[ ! -e $scratch/run/oldVelkarin ]] || fail "the program was renamed"
 cmp -s "$program" "$scratch/run/velkarin" || fail "the program was changed"
 

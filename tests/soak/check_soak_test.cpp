@@ -54,7 +54,7 @@ struct Labels {
 
 // Notes a failed request of either run may have left on a row.
 const std::vector<std::string>& FailureNotes() {
-  static const std::vector<std::string> notes = {"", Gbk("Err.失败"), "stand-in: error", Gbk("请稍后再试")};
+  static const std::vector<std::string> notes = {"", Gbk("Err.失败"), "HTTP 500", Gbk("请稍后再试")};
   return notes;
 }
 
@@ -72,7 +72,7 @@ Expected ExpectedFor(const std::string& plateUtf8, const std::string& outcome) {
     if (plateUtf8.ends_with("3")) return {kNoAnswer, Gbk("请稍后再试"), kGrey};
     return {kAvailable, "", kGreen, true};
   }
-  if (outcome == "error") return {kNoAnswer, "stand-in: error", kGrey};  // the stand-in's 500 page
+  if (outcome == "error") return {kNoAnswer, "HTTP 500", kGrey};  // the stand-in's 500 page, named by its status
   return {kNoAnswer, Gbk("Err.失败"), kGrey};                          // drop, garbage, hang: no answer
 }
 

@@ -1,14 +1,17 @@
 #include "app/commands/check_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/commands/settings_command.h"
 #include "app/worker.h"
 #include "check/check_summary.h"
 #include "check/query_service_address.h"
 #include "check/query_service_client.h"
+#include "filter/plate_score.h"
 #include "lists/plate_result.h"
 #include "text/encoding.h"
 
@@ -21,16 +24,20 @@ void SetCheckButtonsRunning(MainWindowPort& window, bool running) {
   window.SetButtonDisabled(WindowButton::StopCheck, !running);
 }
 
-// The settings a run cannot do without, by the names "设置" gives them (GBK,
-// joined by "、"); empty when all are there.
+// What keeps a run from starting, by the names "设置" gives the settings
+// (GBK): "还没有设置" and those missing, joined by "、", and a token the
+// credential store could not keep; empty when all are there.
 std::string MissingQuerySettings(const App& app) {
   const std::shared_ptr<const Settings> settings = app.CurrentSettings();
+  const bool noToken = app.QueryAccessToken().empty();
+  const bool tokenNotKept = noToken && settings->queryTokenNotKept;
   std::vector<const char*> missing;
   if (settings->queryServiceUrl.empty()) missing.push_back("查询服务地址");
   if (settings->queryAccountName.empty()) missing.push_back("查询账号");
-  if (app.QueryAccessToken().empty()) missing.push_back("访问令牌");
+  if (noToken && !tokenNotKept) missing.push_back("访问令牌");
   std::string text;
-  for (const char* name : missing) text += (text.empty() ? "" : Gbk("、")) + Gbk(name);
+  for (const char* name : missing) text += (text.empty() ? Gbk("还没有设置") : Gbk("、")) + Gbk(name);
+  if (tokenNotKept) text += (text.empty() ? "" : Gbk("；")) + TokenNotKeptText();
   return text;
 }
 
@@ -49,6 +56,17 @@ std::optional<bool> ChooseContinue(App& app) {
   }
 }
 
+// The order and the stop of "查号" (查询顺序, 找到N个可用后停止), also for
+// 继续 and 重查失败; true when the run asks the highest-scored rows first, by
+// the rules as they stand at the press.
+bool ChooseCheckOrder(App& app, CheckRunEnvironment& environment) {
+  environment.stopAfterAvailable = std::max(0, app.Window().CheckStopAfter());
+  if (!app.Window().CheckInScoreOrder()) return false;
+  const std::shared_ptr<const Settings> settings = app.CurrentSettings();
+  environment.plateScore = [settings](std::string_view plate) { return PlateScore(plate, settings->scoreRules); };
+  return true;
+}
+
 }  // namespace
 
 CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app) {
@@ -61,6 +79,12 @@ CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app) {
     const std::shared_ptr<const Settings> settings = app->CurrentSettings();
     return client->Post(settings->queryServiceUrl, form, settings->http);
   };
+  env.queryOnNewConnection = [app, client](const std::string& form) {
+    const std::shared_ptr<const Settings> settings = app->CurrentSettings();
+    return client->Post(settings->queryServiceUrl, form, settings->http, true);
+  };
+  env.droppedRetries = app->CurrentSettings()->queryDroppedRetries;
+  env.localNow = [app] { return app->Clock().Now(); };
   env.isOverdue = [app](const std::string& plate) { return app->Overdue().IsOverdue(plate); };
   env.account = [app] {
     return QueryAccount{Utf8ToGbk(app->CurrentSettings()->queryAccountName), app->QueryAccessToken()};
@@ -85,34 +109,41 @@ CheckRunEnvironment WindowCheckEnvironment(const std::shared_ptr<App>& app) {
   return env;
 }
 
-bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings) {
-  if (const std::string missing = MissingQuerySettings(*app); !missing.empty()) {
-    const std::string text = Gbk("无法开始查询：还没有设置") + missing +
-                             Gbk("。\r\n\r\n请在“设置”中填写后再开始查询。现在打开“设置”吗？");
-    if (app->Messages().ShowMessage(text, kButtonsYesNo, kIconWarning, Gbk("温馨提示："), true) == kAnswerYes &&
-        openSettings)
-      openSettings();
+namespace {
+
+// False, after saying what is missing and offering "设置", when a run cannot
+// start; true when "设置" was confirmed with everything filled in, so the run
+// the user asked for goes on.
+bool HasQuerySettings(const std::shared_ptr<App>& app, const std::function<bool()>& openSettings) {
+  const std::string missing = MissingQuerySettings(*app);
+  if (missing.empty()) return true;
+  const std::string text =
+      Gbk("无法开始查询：") + missing + Gbk("。\r\n\r\n请在“设置”中填写后再开始查询。现在打开“设置”吗？");
+  if (app->Messages().ShowMessage(text, kButtonsYesNo, kIconWarning, Gbk("温馨提示："), true) != kAnswerYes ||
+      !openSettings || !openSettings())
     return false;
-  }
-  const std::optional<bool> onlyUnanswered = ChooseContinue(*app);
-  if (!onlyUnanswered) return false;
-  // The run goes ahead (and ends at once) as on any list; the log says why nothing happens.
-  if (app->Plates().RowCount() == 0)
-    app->Log().AppendLog(Gbk("开始查询：号牌列表是空的，没有可查询的号牌。请先筛选号牌或导入号牌"));
+  return MissingQuerySettings(*app).empty();
+}
+
+// Starts the run of environment: the buttons, the counters, the log's lines
+// (firstLine before the start line, when given) and the driver on a worker.
+void BeginWindowRun(const std::shared_ptr<App>& app, CheckRunEnvironment environment, const std::string& firstLine) {
   const std::string serviceUrl = app->CurrentSettings()->queryServiceUrl;
   app->Log().AppendLogOnce(PlainHttpWarning(serviceUrl));
   SetCheckButtonsRunning(app->Window(), true);
-  CheckRunEnvironment environment = WindowCheckEnvironment(app);
-  environment.onlyUnanswered = *onlyUnanswered;
+  const bool scoreOrder = ChooseCheckOrder(*app, environment);
   std::shared_ptr<CheckRun> run = app->CheckRuns().BeginRun(std::move(environment));
-  if (*onlyUnanswered) app->Log().AppendLog(Gbk("继续查询：只查询还没有结果的号牌（未查或失败）"));
-  app->Log().AppendLog(CheckStartLine(run->Tally().total, app->Window().LineSelectedIndex(), serviceUrl));
+  if (!firstLine.empty()) app->Log().AppendLog(firstLine);
+  app->Log().AppendLog(
+      CheckStartLine(run->Tally().total, app->Window().LineSelectedIndex(), serviceUrl, scoreOrder));
   StartJob(
       [app, run](JobEnding& ending) {
         run->Drive();
         const CheckTally tally = run->Tally();
         if (tally.stopped) app->Log().AppendLog(CheckStopLine(tally));
         app->Log().AppendLog(CheckEndLine(tally));
+        // A rate and a time left mean nothing once the run is over.
+        app->Window().SetLabelText(WindowLabel::CheckRate, CheckOutcomeText(tally));
         ending.Run();
         // The driver waits here until the user closes the notice.
         app->ShowNotice(Gbk("查询结束！"));
@@ -121,6 +152,38 @@ bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>&
         run->Stop();  // a driver that never ran must not leave its run counted as running
         SetCheckButtonsRunning(app->Window(), false);
       });
+}
+
+}  // namespace
+
+bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<bool()>& openSettings) {
+  if (!HasQuerySettings(app, openSettings)) return false;
+  const std::optional<bool> onlyUnanswered = ChooseContinue(*app);
+  if (!onlyUnanswered) return false;
+  // The run goes ahead (and ends at once) as on any list; the log says why nothing happens.
+  if (app->Plates().RowCount() == 0)
+    app->Log().AppendLog(Gbk("开始查询：号牌列表是空的，没有可查询的号牌。请先筛选号牌或导入号牌"));
+  CheckRunEnvironment environment = WindowCheckEnvironment(app);
+  environment.onlyUnanswered = *onlyUnanswered;
+  BeginWindowRun(app, std::move(environment),
+                 *onlyUnanswered ? Gbk("继续查询：只查询还没有结果的号牌（未查或失败）") : std::string());
+  return true;
+}
+
+bool StartFailedCheckRun(const std::shared_ptr<App>& app, const std::function<bool()>& openSettings) {
+  if (const std::shared_ptr<CheckRun> running = app->CheckRuns().NewestRun(); running && running->IsRunning()) {
+    app->Log().AppendLog(Gbk("重查失败：正在查询，请在查询结束或停止后再重查失败"));
+    return false;
+  }
+  CheckRunEnvironment environment = WindowCheckEnvironment(app);
+  environment.onlyFailed = true;
+  const std::size_t failed = RowsToAsk(environment).size();
+  if (failed == 0) {
+    app->Log().AppendLog(Gbk("重查失败：没有结果为失败的号牌"));
+    return false;
+  }
+  if (!HasQuerySettings(app, openSettings)) return false;
+  BeginWindowRun(app, std::move(environment), CheckFailedAgainLine(static_cast<int>(failed)));
   return true;
 }
 

@@ -11,8 +11,10 @@ namespace vk {
 class App;
 
 // StartCheckRun: without a query service address, account or access token
-// nothing starts: one message says what is missing and offers to open "设置"
-// (openSettings, when the user says yes); false then. A list holding rows
+// nothing starts: one message says what is missing (or that the credential
+// store could not keep the token) and offers to open "设置" (openSettings,
+// when the user says yes; true when the user pressed 确定 there). When 确定
+// leaves nothing missing the run goes on as if asked again; otherwise false. A list holding rows
 // with a result and rows without one (never asked, or failed) asks
 // "继续查询剩下的N个号牌，还是全部重新查询？": 继续 asks only those N rows,
 // in list order, keeping every result; 重新开始 asks every row as on a fresh
@@ -21,7 +23,13 @@ class App;
 // the start and starts the driver on a worker. However the driver ends, the
 // log gets the run's end (and its stop), the buttons come back ("开始查询"
 // enabled, "停止查询" disabled) and "查询结束！" is shown.
-bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<void()>& openSettings = {});
+bool StartCheckRun(const std::shared_ptr<App>& app, const std::function<bool()>& openSettings = {});
+
+// 重查失败 on the plate list's menu: asks only the rows whose result is 失败,
+// in list order, and updates them in place (every other row keeps its
+// result). Says so in the log and starts nothing when no row failed or a run
+// is going; otherwise as StartCheckRun.
+bool StartFailedCheckRun(const std::shared_ptr<App>& app, const std::function<bool()>& openSettings = {});
 
 // StopCheckRun: disables "停止查询"; the running driver hands out no more rows.
 void StopCheckRun(App& app);

@@ -12,18 +12,21 @@ namespace {
 
 constexpr int kCheckPage = 2;  // "查号"
 
-bool AnyRowTicked(const ListModel& list) {
-  bool ticked = false;
-  list.ForEachRow([&ticked](const ListRow& row) { ticked = ticked || row.checked; });
-  return ticked;
-}
-
-// The run's outcome in the log, so a run that made nothing says why.
-void LogFilterOutcome(App& app, bool anyTicked, std::size_t plates) {
-  if (!anyTicked)
-    app.Log().AppendLog(Gbk("筛选号牌：没有勾选的投放号段，未生成号牌。请先在“投放号段”中勾选号段"));
-  else
-    app.Log().AppendLog(Gbk("筛选号牌：生成") + std::to_string(plates) + Gbk("个号牌"));
+// Why a run made no plate, for the log and the notice (GBK, after "筛选号牌：").
+std::string EmptyFilterText(EmptyFilterReason reason) {
+  switch (reason) {
+    case EmptyFilterReason::NoTickedSegment:
+      return Gbk("没有勾选的投放号段，未生成号牌。请先在“投放号段”中勾选号段");
+    case EmptyFilterReason::NoCandidate:
+      return Gbk("勾选的投放号段展开不出号牌（号段太短或数字位不足3位），未生成号牌");
+    case EmptyFilterReason::NoIncludeMatch:
+      return Gbk("勾选号段的号牌都不含“包含”中的数字，未生成号牌。请改一改“包含”");
+    case EmptyFilterReason::AllExcluded:
+      return Gbk("含有“包含”数字的号牌都含有“不包含”中的数字，全部被排除，未生成号牌。请改一改“不包含”");
+    case EmptyFilterReason::NoShapeMatch:
+      return Gbk("符合“包含”和“不包含”的号牌都不合“号型”，未生成号牌。请改一改“号型”");
+  }
+  return {};
 }
 
 }  // namespace
@@ -40,8 +43,16 @@ void OnFilterPlatesClicked(const std::shared_ptr<App>& app) {
       app->ShowNotice(ShapeRefusalText(refusedShape), kIconWarning);
       return;
     }
-    const bool anyTicked = AnyRowTicked(app->Segments());
-    LogFilterOutcome(*app, anyTicked, FilterSegments(*app, patterns));
+    const std::size_t plates = FilterSegments(*app, patterns);
+    if (plates == 0) {
+      // Nothing to check: the user stays where the patterns can be changed, told why.
+      const std::string why = Gbk("筛选号牌：") + EmptyFilterText(WhyNoPlate(app->Segments(), patterns));
+      app->Log().AppendLog(why);
+      ending.Run();
+      app->ShowNotice(why, kIconWarning);
+      return;
+    }
+    app->Log().AppendLog(Gbk("筛选号牌：生成") + std::to_string(plates) + Gbk("个号牌"));
     ending.Run();  // the buttons come back before the notice waits for its answer
     app->Window().SetCurrentPage(kCheckPage);
     app->ShowNotice(Gbk("筛选完毕！"));

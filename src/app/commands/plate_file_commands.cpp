@@ -71,11 +71,14 @@ void ImportPlates(App& app, const std::string& fileName) {
     return;
   }
   std::vector<ListRow>& rows = file.rows;
+  // The job holds the list: the new rows start here.
+  const std::size_t firstNew = app.Plates().RowCount();
   for (auto it = rows.begin(); it != rows.end();) {
     auto end = it + static_cast<std::ptrdiff_t>(std::min<std::size_t>(kImportBatch, std::distance(it, rows.end())));
     app.Plates().AppendRows(std::vector<ListRow>(std::make_move_iterator(it), std::make_move_iterator(end)));
     it = end;
   }
+  if (!rows.empty()) app.Window().ShowListRow(WindowList::Plates, firstNew);
   std::string report = Gbk("导入完成：新增") + std::to_string(rows.size()) + Gbk("个号牌");
   if (const std::string skipped = SkippedLinesText(file); !skipped.empty()) report += Gbk("，") + skipped;
   app.Log().AppendLog(report + Gbk("，来自>") + PathForNotice(fileName));

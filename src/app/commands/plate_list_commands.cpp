@@ -91,16 +91,22 @@ std::string PlateListCommandReport(PlateListCommand command, const PlateListCoun
 }
 
 void RunPlateListCommand(const std::shared_ptr<App>& app, PlateListCommand command) {
-  StartListJob(app, ListJobLists::Plates, Gbk(TextOf(command).busy), [app, command](JobEnding&) {
+  // "全部删除" may first ask: nothing shows as busy before the user has answered.
+  const bool asksFirst = command == PlateListCommand::DeleteAll;
+  const std::string busy = Gbk(TextOf(command).busy);
+  StartListJob(app, ListJobLists::Plates, asksFirst ? std::string() : busy, [app, command, busy](JobEnding&) {
     // The job holds the list: no other job adds or removes rows meanwhile,
     // so the counts before and after are this command's own.
     if (command == PlateListCommand::Undo) {
       app->Log().AppendLog(UndoLastPlateListCommand(*app));
       return;
     }
-    if (command == PlateListCommand::DeleteAll && !DeleteAllConfirmed(*app)) {
-      app->Log().AppendLog(Gbk("全部删除：已取消"));
-      return;
+    if (command == PlateListCommand::DeleteAll) {
+      if (!DeleteAllConfirmed(*app)) {
+        app->Log().AppendLog(Gbk("全部删除：已取消"));
+        return;
+      }
+      app->Window().ShowListWork(WindowList::Plates, busy);
     }
     ListModel& plates = app->Plates();
     PlateListCounts counts;

@@ -17,7 +17,13 @@ class App;
 // False, and nothing started, while another job holds the plate list.
 bool RunPlateListSort(const std::shared_ptr<App>& app, PlateSortKey key, bool descending);
 
+// The same by the plates' score ("评分", the settings' rules): highest first,
+// or lowest first; equal scores keep their order.
+bool RunPlateListScoreSort(const std::shared_ptr<App>& app, bool lowestFirst);
+
 // The sort's log line (GBK): "排序：按号牌升序排列N个号牌".
 std::string PlateSortReport(PlateSortKey key, bool descending, std::size_t rows);
+// "排序：按评分从高到低排列N个号牌".
+std::string PlateScoreSortReport(bool lowestFirst, std::size_t rows);
 
 }  // namespace vk

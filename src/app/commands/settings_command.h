@@ -27,8 +27,12 @@ std::string SaveEditedSettings(App& app, const SettingsEdit& edit, const std::op
                                const std::string& settingsPath);
 
 // The token the credential store keeps, if any, into the App, unless the App
-// holds one already.
+// holds one already. Still without one, when the last token typed could not
+// be kept, the log says so (TokenNotKeptText).
 void LoadQueryTokenFromStore(App& app);
+
+// "凭据存储不可用，访问令牌没有保存，请在“设置”中重新填写" (GBK).
+std::string TokenNotKeptText();
 
 // At start: "开始查询" is disabled while LoadQueryTokenFromStore runs on a
 // worker (a store may take seconds to answer, or never answer), and enabled

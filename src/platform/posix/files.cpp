@@ -68,7 +68,7 @@ int CreateTemporaryBeside(const std::string& path, mode_t mode, std::string& tem
 }
 
 // Straight into what the name stands for, as a shell's ">" would: a FIFO, a
-// device, or the file a link of /proc/self/fd stands for.
+// device, or the file a link to another process's open file stands for.
 bool WriteInPlace(const std::string& path, const std::string& contents) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return false;
@@ -86,18 +86,43 @@ bool IsLinkToAnOpenFile(const std::string& link) {
   return ::statfs(FolderOf(link).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
-enum class OutputWay { Replace, InPlace, Refuse };
+// The descriptor of this process that link (in /proc) stands for: N for
+// /proc/<our pid>/fd/N or /proc/<our pid>/task/<tid>/fd/N (where
+// /proc/self, /proc/thread-self, /dev/fd and /dev/stdout lead), -1 for a link
+// of another process or a descriptor not open.
+int OwnDescriptorOfLink(const std::string& link) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::canonical(FolderOf(link), ec);
+  if (ec || folder.filename() != "fd") return -1;
+  const std::string ours = "/proc/" + std::to_string(::getpid());
+  const std::filesystem::path owner = folder.parent_path();
+  const bool own = owner == ours || (owner.parent_path().filename() == "task" && owner.parent_path().parent_path() == ours);
+  const std::string number = std::filesystem::path(link).filename().string();
+  if (!own || number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  const int fd = std::stoi(number);
+  return ::fcntl(fd, F_GETFD) == -1 ? -1 : fd;
+}
+
+enum class OutputWay { Replace, InPlace, Descriptor, Refuse };
 
 // Where a name the user gave leads: its symbolic links followed one at a
-// time to target, and how target is to be written.
-OutputWay FollowOutputName(const std::string& path, std::string& target) {
+// time to target, and how target is to be written (for Descriptor: through
+// descriptor, one this process has open).
+OutputWay FollowOutputName(const std::string& path, std::string& target, int& descriptor) {
   target = path;
+  descriptor = -1;
   for (int hops = 0; hops <= kMostLinks; ++hops) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0) return OutputWay::Replace;  // a new name (or one that will fail)
     if (S_ISREG(st.st_mode)) return OutputWay::Replace;
     if (!S_ISLNK(st.st_mode)) return OutputWay::InPlace;
-    if (IsLinkToAnOpenFile(target)) return OutputWay::InPlace;
+    if (IsLinkToAnOpenFile(target)) {
+      // Reopening it would start a file at its beginning (and truncate it)
+      // where the shell opened it for appending or has written half of it.
+      descriptor = OwnDescriptorOfLink(target);
+      return descriptor >= 0 ? OutputWay::Descriptor : OutputWay::InPlace;
+    }
     std::error_code ec;
     const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
     if (ec) return OutputWay::Refuse;
@@ -139,15 +164,49 @@ bool WriteWholeFile(const std::string& path, const std::string& contents, FileAc
 
 bool WriteOutputFile(const std::string& path, const std::string& contents) {
   std::string target;
-  switch (FollowOutputName(path, target)) {
+  int descriptor = -1;
+  switch (FollowOutputName(path, target, descriptor)) {
     case OutputWay::Replace:
       return WriteWholeFile(target, contents);
     case OutputWay::InPlace:
       return WriteInPlace(target, contents);
+    case OutputWay::Descriptor:
+      return WriteAll(descriptor, contents);
     case OutputWay::Refuse:
       break;
   }
   return false;
+}
+
+int OwnDescriptorNamed(const std::string& path) {
+  std::string target;
+  int descriptor = -1;
+  return FollowOutputName(path, target, descriptor) == OutputWay::Descriptor ? descriptor : -1;
+}
+
+bool ReadNamedFile(const std::string& path, std::string& contents, std::size_t mostBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  std::string bytes;
+  // A file's size known ahead is room made once; a pipe grows as it comes.
+  if (ok && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= mostBytes)
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = bytes.size() + static_cast<std::size_t>(n) <= mostBytes;
+    if (ok) bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (ok) contents = std::move(bytes);
+  return ok;
 }
 
 }  // namespace vk

@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file reads and writes. Paths are the system's own bytes (UTF-8 here).
 
+#include <cstddef>
+#include <limits>
 #include <string>
 
 #include "ports/files_port.h"
@@ -13,9 +15,22 @@ bool ReadWholeFile(const std::string& path, std::string& contents);
 // For the program's own files.
 bool WriteWholeFile(const std::string& path, const std::string& contents, FileAccess access = FileAccess::Usual);
 // For a file the user named (FilesPort::WriteOutputFile): follows symbolic
-// links, writes FIFOs, devices and the kernel's links to open files
-// (/dev/stdout, /dev/fd/N) in place, and a regular file or a new name as
+// links; a name for a descriptor this process has open (/dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through that
+// descriptor, never reopened, so a file the shell opened for appending is
+// appended to and nothing is truncated; FIFOs, devices and other processes'
+// open files are written in place, and a regular file or a new name as
 // WriteWholeFile does.
 bool WriteOutputFile(const std::string& path, const std::string& contents);
+
+// The descriptor of this process that path names (as WriteOutputFile finds
+// it), -1 when it names none.
+int OwnDescriptorNamed(const std::string& path);
+
+// For a file the user named to be read: anything readable but a folder (a
+// pipe such as <(…) or /dev/stdin, a FIFO, a device, a regular file), read to
+// its end. False when it cannot be opened or read, or holds more than mostBytes.
+bool ReadNamedFile(const std::string& path, std::string& contents,
+                   std::size_t mostBytes = std::numeric_limits<std::size_t>::max());
 
 }  // namespace vk

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "platform/posix/instance_marker.h"
 #include "platform/posix/posix_system.h"
@@ -31,6 +34,11 @@ bool PosixUpdateSystem::Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool PosixUpdateSystem::IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool PosixUpdateSystem::SameFile(const std::string& first, const std::string& second) {
   struct stat a {}, b {};
   return ::lstat(first.c_str(), &a) == 0 && ::lstat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
@@ -47,6 +55,8 @@ bool PosixUpdateSystem::Link(const std::string& existing, const std::string& new
 
 bool PosixUpdateSystem::RemoveFile(const std::string& path) { return ::remove(path.c_str()) == 0; }
 
+// remove_all looks at the named path itself without following it (a link
+// is removed, not emptied) and never descends into a link inside.
 bool PosixUpdateSystem::RemoveTree(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
@@ -75,6 +85,14 @@ void PosixUpdateSystem::TakeBackInstance() { RetakeInstanceMarker(); }
 
 void PosixUpdateSystem::EndProcess(int code) {
   std::fflush(nullptr);
+  // The process tests hold the old program here, after it started its
+  // successor, until they let it go: the successor then surely meets it still
+  // running, as on a slow machine, and starts only if the marker was handed on.
+  if (const char* release = std::getenv(kHoldEndVariable); release && *release) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (::access(release, F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   ::_exit(code);
 }
 

@@ -132,6 +132,12 @@ MainWindow* QtFrontEnd::OpenMainWindow() {
     if (auto app = weak.lock()) OnMainWindowDestroying(*app);
   };
   window->SetHooks(std::move(hooks));
+  // SIGTERM and SIGINT end the event loop without closing the window: its
+  // size is kept then too, as a close keeps it.
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,
+                   [weak, window, path = settingsPath_] {
+                     if (auto app = weak.lock()) RememberWindowSize(*app, SizeOf(window), path);
+                   });
   WireListCommands(window, app_);
   WireCheckCommands(window, app_, settingsPath_);
   QObject::connect(window->Button("按钮1"), &QPushButton::clicked, window, [weak] {

@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <utility>
 
+#include "app/commands/saved_check_state.h"
 #include "app/saved_choices.h"
 #include "app/saved_lists.h"
+#include "app/store_texts.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/lists/list_work_strip.h"
 #include "platform/qt/window/main_window.h"
@@ -53,6 +55,13 @@ void SavedWork::Log(const std::vector<std::string>& notesUtf8) {
 void SavedWork::Open() {
   WorkStoreOpening opening = OpenWorkStore(app_->DataFolder(), StoreUse::Write);
   Log(opening.notes);
+  if (opening.outcome == WorkStoreOpening::Outcome::Unwritable) {
+    // The file stays as it is; what it holds is shown all the same.
+    opening = OpenWorkStore(app_->DataFolder(), StoreUse::Read);
+    readOnly_ = opening.outcome == WorkStoreOpening::Outcome::Opened;
+    if (opening.outcome != WorkStoreOpening::Outcome::Missing) Log(opening.notes);
+    if (readOnly_) Log({ReadOnlyThisRunText()});
+  }
   opened_ = std::move(opening.store);
   if (opened_) app_->SetSavedChoices(opened_->ReadChoices());
 }
@@ -64,6 +73,10 @@ void SavedWork::Attach(MainWindow* window) {
     if (const auto it = saved.find(choice); it != saved.end()) Edit(window, edit)->setText(QString::fromStdString(it->second));
   TabControl* tabs = window->Tabs();
   tabs->SetCurrentPage(SavedIndex(saved, kPageChoice, tabs->PageCount(), tabs->CurrentPage()));
+  QComboBox* order = window->CheckOrderBox();
+  order->setCurrentIndex(SavedIndex(saved, kCheckOrderChoice, order->count(), 0));
+  QSpinBox* stopAfter = window->StopAfterBox();
+  stopAfter->setValue(SavedIndex(saved, kStopAfterChoice, stopAfter->maximum() + 1, 0));
   FollowChoices(window);
   if (!opened_) return;  // nothing kept this run
   SetListsEnabled(window, false);
@@ -76,11 +89,14 @@ void SavedWork::FollowChoices(MainWindow* window) {
     QObject::connect(Edit(window, edit), &QLineEdit::textChanged, window,
                      [writer, choice](const QString& text) { writer->SetChoice(choice, text.toStdString()); });
   const std::pair<QComboBox*, const char*> boxes[] = {{window->RegionBox(), kRegionChoice},
-                                                      {window->LineBox(), kLineChoice}};
+                                                      {window->LineBox(), kLineChoice},
+                                                      {window->CheckOrderBox(), kCheckOrderChoice}};
   for (const auto& [box, choice] : boxes)
     QObject::connect(box, &QComboBox::currentIndexChanged, window, [writer, choice](int index) {
       if (index >= 0) writer->SetChoice(choice, std::to_string(index));
     });
+  QObject::connect(window->StopAfterBox(), &QSpinBox::valueChanged, window,
+                   [writer](int n) { writer->SetChoice(kStopAfterChoice, std::to_string(n)); });
   QObject::connect(window->Tabs()->Bar(), &QTabBar::currentChanged, window, [writer](int index) {
     if (index >= 0) writer->SetChoice(kPageChoice, std::to_string(index));
   });
@@ -89,14 +105,23 @@ void SavedWork::FollowChoices(MainWindow* window) {
 // On the loader's thread.
 void SavedWork::Load(std::unique_ptr<SqliteWorkStore> store) {
   if (!LoadSavedLists(*store, app_->Segments(), app_->Plates())) {
-    const std::string reason = store->LastError();
-    WorkStoreOpening replaced = ReplaceDamagedStore(std::move(store), reason);
-    Log(replaced.notes);
-    store = std::move(replaced.store);
+    std::string note;
+    if (readOnly_ || store->LastFault() != StoreFault::Damaged) {
+      // Not the file's fault: it stays, and an empty list must not overwrite it.
+      Log({store->LastFaultText(), NotKeptThisRunText()});
+      store.reset();
+    } else {
+      const bool replaced = store->ReplaceDamaged(note);
+      Log({note});
+      if (!replaced) store.reset();
+    }
   }
-  if (store) {
+  // A check the last run left unfinished is seen at once, counters and all.
+  ShowSavedCheckState(*app_);
+  if (store && !readOnly_) {
     writer_.Follow(SavedList::Segments, app_->Segments());
     writer_.Follow(SavedList::Plates, app_->Plates());
+    writer_.SetReport([this](const std::string& line) { Log({line}); });
     writer_.Start(std::move(store));
   }
   // The window may be gone by now: the call goes by the application.

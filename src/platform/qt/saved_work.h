@@ -6,6 +6,11 @@
 // The lists load on a thread of their own, a batch at a time, so the window
 // is up at once and shows the first rows while the rest come; until the last
 // row is in, the lists and the buttons that work on them are disabled.
+//
+// A store that cannot be written now (a full disk, a read-only folder, an
+// I/O error) stays where it is: the lists are read from it when it can be
+// read, and the log says that this run's changes are not kept. Only a
+// damaged file is put aside.
 
 #include <QPointer>
 #include <memory>
@@ -42,6 +47,7 @@ class SavedWork {
 
   const std::shared_ptr<App> app_;
   std::unique_ptr<SqliteWorkStore> opened_;  // until the loader takes it
+  bool readOnly_ = false;  // opened for reading alone: the lists come back, nothing is written
   StoreWriter writer_;
   std::thread loader_;
   QPointer<MainWindow> window_;

@@ -8,22 +8,26 @@
 
 #include <string>
 
+#include "platform/sqlite/store_fault.h"
+
 namespace vk {
 
 inline constexpr int kWorkStoreApplicationId = 0x564B4C4E;  // "VKLN"
-inline constexpr int kWorkStoreSchemaVersion = 1;
+inline constexpr int kWorkStoreSchemaVersion = 2;
 
 enum class SchemaCheck {
-  Usable,    // ours (or a new, empty file), at this version or older
-  NotOurs,   // another program's file, or no database at all
-  Newer,     // written by a newer version of the program
+  Usable,      // ours (or a new, empty file), at this version or older
+  Unreadable,  // SQLite could not read it (failure says why: no database, corrupt, a lock, I/O)
+  NotOurs,     // another program's database
+  Newer,       // written by a newer version of the program
 };
 
-// What the file open in db is. error gets SQLite's words when it cannot be read.
-SchemaCheck CheckSchema(sqlite3* db, std::string& error);
+// What the file open in db is; failure gets SQLite's words (or the mark
+// found) when it is not Usable.
+SchemaCheck CheckSchema(sqlite3* db, SqliteFailure& failure);
 
 // Brings a usable file to kWorkStoreSchemaVersion, every step from its
 // version on, in one transaction. False (nothing changed) on failure.
-bool MigrateSchema(sqlite3* db, std::string& error);
+bool MigrateSchema(sqlite3* db, SqliteFailure& failure);
 
 }  // namespace vk

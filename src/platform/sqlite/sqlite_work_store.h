@@ -2,12 +2,14 @@
 // The work store over one SQLite file (velkarin.db, WAL journal). Made by
 // OpenWorkStore, which has checked and migrated the file; it closes the file
 // (and lets go of the lock next to it) when it goes. One thread at a time
-// uses it: the loader at start, then the writer.
+// uses it: the loader at start, then the writer. After a ReplaceDamaged that
+// could make no new file it has no connection, and every call fails.
 
 #include <sqlite3.h>
 
 #include <string>
 
+#include "platform/sqlite/store_fault.h"
 #include "ports/work_store_port.h"
 
 namespace vk {
@@ -27,12 +29,12 @@ class SqliteWorkStore : public WorkStorePort {
     lockFd_ = -1;
     return fd;
   }
-  // SQLite's words for the last failure.
-  std::string LastError() const;
+  // SQLite's words for the last failure, taken when it happened.
+  const std::string& LastError() const { return failure_.message; }
 
   bool ReadRows(SavedList list, std::size_t batchRows,
                 const std::function<void(const std::vector<ListRow>& batch)>& take) override;
-  std::size_t CountRows(SavedList list) override;
+  bool CountRows(SavedList list, std::size_t& count) override;
   std::map<std::string, std::string> ReadChoices() override;
 
   bool BeginWrite() override;
@@ -42,9 +44,16 @@ class SqliteWorkStore : public WorkStorePort {
   bool CommitWrite() override;
   void CancelWrite() override;
 
+  StoreFault LastFault() const override;
+  std::string LastFaultText() const override;
+  bool ReplaceDamaged(std::string& noteUtf8) override;
+
  private:
   sqlite3_stmt* Prepared(sqlite3_stmt*& statement, const char* sql);
   bool Run(const char* sql);
+  // Notes the failure of the call just made; false, for returning.
+  bool Failed();
+  void Close();
 
   sqlite3* db_;
   int lockFd_;
@@ -52,6 +61,8 @@ class SqliteWorkStore : public WorkStorePort {
   sqlite3_stmt* putRow_ = nullptr;
   sqlite3_stmt* removeRows_ = nullptr;
   sqlite3_stmt* putChoice_ = nullptr;
+  SqliteFailure failure_;
+  StoreFault fault_ = StoreFault::None;
 };
 
 }  // namespace vk

@@ -4,9 +4,11 @@
 // For writing, a lock (flock on velkarin.db.lock beside it) is taken first
 // and held as long as the store is open, so the window and the command line
 // never write it at the same time: the second one leaves it alone. A file
-// that cannot be opened or read (damaged, from a newer version, not ours) is
-// renamed velkarin.db.damaged-<yyyyMMdd-HHmmss> (its -wal and -shm with it)
-// and a new, empty store takes its place: nothing is ever deleted.
+// that is damaged (not a database, corrupt, from a newer version, another
+// program's) is renamed velkarin.db.damaged-<yyyyMMdd-HHmmss> (its -wal and
+// -shm with it) and a new, empty store takes its place: nothing is ever
+// deleted. A file that cannot be used for any other reason (a full disk, a
+// read-only file or folder, a lock, an I/O error) stays where it is.
 
 #include <memory>
 #include <string>
@@ -29,10 +31,11 @@ struct WorkStoreOpening {
     Opened,      // store is set (after moving a damaged file aside, a new one)
     Missing,     // Read only: there is no store yet
     InUse,       // Write only: another program holds the lock
-    Unwritable,  // Write only: the folder takes no files
+    Unwritable,  // Write only: the folder or the file takes no writes now (fault says why); the file stays
     Unreadable,  // the file cannot be used (Read), or not even a new one could be made (Write)
   };
   Outcome outcome = Outcome::Unreadable;
+  StoreFault fault = StoreFault::None;  // why it failed, when it did
   std::unique_ptr<SqliteWorkStore> store;
   // UTF-8 lines for the log: what was moved aside and where, why nothing is
   // kept this run.
@@ -44,8 +47,9 @@ std::string WorkStorePath(const std::string& folder);
 
 WorkStoreOpening OpenWorkStore(const std::string& folder, StoreUse use);
 
-// The open store turned out unreadable (reason: SQLite's words): closes it,
-// moves the file aside and opens a new one in its place, keeping the lock.
-WorkStoreOpening ReplaceDamagedStore(std::unique_ptr<SqliteWorkStore> store, const std::string& reason);
+// For a store holding the lock whose file turned out damaged (detail: why),
+// its connection closed: moves the file aside and opens a new one in its
+// place. Null when none could be made; note says what was done either way.
+sqlite3* OpenInPlaceOfDamaged(const std::string& path, const std::string& detail, std::string& note);
 
 }  // namespace vk

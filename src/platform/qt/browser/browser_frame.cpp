@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QQuickWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,6 +66,15 @@ BrowserFrame::BrowserFrame(QWidget* parent) : QWidget(parent) {
   column_->addWidget(bar);
   column_->addStretch(1);  // the view's place until it exists
 
+  // The browser view draws into a texture. A top-level window made for plain
+  // drawing must be made again when such a child joins it: the shown window
+  // would vanish and a second one take its place. A hidden widget of the same
+  // kind, there from the start, has the window made right the first time;
+  // it costs nothing to draw and goes when the view comes.
+  drawingPlaceholder_ = new QQuickWidget(this);
+  drawingPlaceholder_->setObjectName(QStringLiteral("浏览器占位"));
+  drawingPlaceholder_->hide();
+
   back_->setEnabled(false);
   forward_->setEnabled(false);
   connect(back_, &QToolButton::clicked, this, [this] {
@@ -92,6 +102,8 @@ QWebEngineView* BrowserFrame::OpenView(QWebEngineProfile* profile) {
     delete column_->takeAt(1);  // the stretch that kept the view's place
     column_->addWidget(view_, 1);
     view_->show();
+    delete drawingPlaceholder_;
+    drawingPlaceholder_ = nullptr;
   }
   return view_;
 }

@@ -40,6 +40,9 @@ class BrowserFrame : public QWidget {
 
   QVBoxLayout* column_;
   QWebEngineView* view_ = nullptr;
+  // Holds the view's kind of drawing (a texture) until the view comes, so the
+  // top-level window is made for it from the start (see the constructor).
+  QWidget* drawingPlaceholder_ = nullptr;
   QToolButton* back_;
   QToolButton* forward_;
   QToolButton* reload_;

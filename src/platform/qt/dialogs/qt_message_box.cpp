@@ -59,13 +59,31 @@ void KeepTitleWhole(QMessageBox& box) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A box in the middle of the main window, owned by it or not: a box placed
+// by the toolkit alone (one without an owner is put in the screen's middle)
+// may stand out past the window's edge or away from it.
+class CentredBox : public QMessageBox {
+ public:
+  CentredBox(QWidget* parent, QWidget* centreOn) : QMessageBox(parent), centreOn_(centreOn) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);  // the box takes its size here
+    if (centreOn_ && centreOn_->isVisible())
+      move(centreOn_->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+  }
+
+ private:
+  QPointer<QWidget> centreOn_;
+};
+
 }  // namespace
 
 int QtMessageBox::ShowMessage(const std::string& text, int buttons, int icon, const std::string& title,
                               bool ownedByMainWindow) {
   QPointer<MainWindow> owner = owner_;
   return CallOnGui<int>(anchor_.Object(), [&]() -> int {
-    QMessageBox box(ownedByMainWindow ? owner.data() : nullptr);
+    CentredBox box(ownedByMainWindow ? owner.data() : nullptr, owner.data());
     box.setObjectName("MessageBox");
     box.setWindowModality(Qt::ApplicationModal);
     box.setIcon(ToQtIcon(icon));

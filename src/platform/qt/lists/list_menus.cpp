@@ -5,7 +5,8 @@ namespace vk {
 const std::vector<const char*>& PlateMenuItems() {
   static const std::vector<const char*> items = {"全选",     "反选",     "删除选中",           "全部删除",
                                                  "去除重复", "导入号码[一行一个]", "导出失败号码", "导出选中",
-                                                 "导出表格…", "按结果排序", "撤销"};
+                                                 "导出表格…", "重查失败", "按结果排序", "撤销",
+                                                 "查找"};
   return items;
 }
 

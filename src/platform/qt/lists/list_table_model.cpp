@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "lists/list_layouts.h"
+#include "lists/plate_result.h"
 #include "lists/readable_text.h"
 #include "platform/qt/qt_text.h"
 
@@ -90,16 +92,33 @@ int ListTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
+void ListTableModel::SetComputedColumn(int column, ComputedCell compute) {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  columns_[column].compute = std::move(compute);
+  if (rowCount() > 0) emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
 QVariant ListTableModel::data(const QModelIndex& index, int role) const {
   if (!list_ || !index.isValid()) return {};
   const std::size_t row = ListIndexOf(index.row());
   const int column = index.column();
+  if (const ComputedCell& compute = columns_[column].compute) {
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    std::optional<ListRow> r = list_->ShownRowAt(row, kShownTextBytes);
+    return r ? compute(*r, role == Qt::ToolTipRole) : QVariant();
+  }
+  if (column >= list_->Layout().columnCount) return {};  // a computed column not wired yet
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
       std::optional<ListRow> r =
           list_->ShownRowAt(row, role == Qt::DisplayRole ? kShownTextBytes : kToolTipTextBytes);
-      return r ? QVariant(FromGbk(r->texts[column])) : QVariant();
+      if (!r) return {};
+      // The result cell's tooltip also tells when its result came.
+      if (role == Qt::ToolTipRole && column == kPlateNumberColumn)
+        if (const std::string time = AnswerTimeText(*r); !time.empty())
+          return FromGbk(r->texts[column] + "\n" + time);
+      return FromGbk(r->texts[column]);
     }
     case Qt::CheckStateRole: {
       if (column != 0) return {};

@@ -19,9 +19,14 @@
 
 namespace vk {
 
+// A column shown from the row rather than from one of its texts (the plate
+// list's "评分"): what it shows, or (toolTip) what its tool tip says.
+using ComputedCell = std::function<QVariant(const ListRow& row, bool toolTip)>;
+
 struct ListColumn {
   QString title;
   int width;
+  ComputedCell compute = {};  // none: the row's text of this column
 };
 
 // Which rows a view shows: every row, or those the rule keeps.
@@ -54,6 +59,8 @@ class ListTableModel : public QAbstractTableModel, private ListObserver {
   // Whether the rule keeps row (always without a rule).
   bool Keeps(const ListRow& row) const { return !keep_ || keep_(row); }
   const std::vector<ListColumn>& Columns() const { return columns_; }
+  // Makes column a computed one from now on (window thread); the view repaints it.
+  void SetComputedColumn(int column, ComputedCell compute);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -74,7 +81,7 @@ class ListTableModel : public QAbstractTableModel, private ListObserver {
   void WalkStep(std::uint64_t token);              // one batch of rows
   void Recheck(std::size_t first, std::size_t last);  // list positions already looked at
 
-  const std::vector<ListColumn> columns_;
+  std::vector<ListColumn> columns_;
   std::shared_ptr<ListModel> list_;
   int shownRows_ = 0;
   std::uint64_t shownGeneration_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <algorithm>
 
@@ -27,6 +28,22 @@ int RowHeight(QTableView* view) {
   return view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).height();
 }
 
+// A header whose sort arrow points up for ascending order, as a user reads
+// it (the smallest at the top). The toolkit hands the style "down" for
+// ascending, and the style draws what it is handed.
+class ReportListHeader : public QHeaderView {
+ public:
+  explicit ReportListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+ protected:
+  void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    if (!isSortIndicatorShown() || sortIndicatorSection() != logicalIndex) return;
+    option->sortIndicator =
+        sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
+  }
+};
+
 }  // namespace
 
 std::vector<ListColumn> SegmentListColumns() {
@@ -34,11 +51,16 @@ std::vector<ListColumn> SegmentListColumns() {
 }
 
 std::vector<ListColumn> PlateListColumns() {
-  return {{QStringLiteral("Id"), 50}, {QString::fromUtf8("号牌"), 125}, {QString::fromUtf8("投放日期"), 190}};
+  // "评分" is computed from the plate (see WirePlateScore); nothing is stored for it.
+  return {{QStringLiteral("Id"), 50},
+          {QString::fromUtf8("号牌"), 125},
+          {QString::fromUtf8("投放日期"), 170},
+          {QString::fromUtf8("评分"), 56}};
 }
 
 QTableView* CreateReportList(QWidget* parent, const std::vector<ListColumn>& columns) {
   auto* view = new QTableView(parent);
+  view->setHorizontalHeader(new ReportListHeader(view));
   view->setModel(new ListTableModel(columns, view));
   view->setShowGrid(false);
   view->setWordWrap(false);

@@ -12,6 +12,7 @@
 #include "platform/qt/command_wiring.h"
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/lists/list_views.h"
+#include "platform/qt/lists/plate_score_column.h"
 #include "platform/qt/lists/plate_view.h"
 #include "platform/qt/lists/plate_sort_header.h"
 #include "platform/qt/lists/statistics_view.h"
@@ -36,6 +37,7 @@ void WireListCommands(MainWindow* window, const std::shared_ptr<App>& app) {
   WirePlateView(window);
 
   const std::weak_ptr<App> weak = app;
+  ShowPlateScores(window->PlateList(), weak);
   QMenu* segments = window->SegmentMenu();
   OnItem(segments, "全选", weak, [](const auto& a) { SelectAllRows(a->Segments()); });
   OnItem(segments, "反选", weak, [](const auto& a) { InvertChecks(a->Segments()); });

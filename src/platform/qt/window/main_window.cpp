@@ -68,6 +68,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   connect(tabs_, &TabControl::TabClicked, this, [this](int index) {
     if (hooks_.tabClicked) hooks_.tabClicked(index);
   });
+  connect(tabs_->Bar(), &QTabBar::currentChanged, this, [this] { ShowAnnouncementWhereWanted(); });
   trimTimer_.setInterval(3000);
   connect(&trimTimer_, &QTimer::timeout, this, [this] {
     if (hooks_.timerTick) hooks_.timerTick();
@@ -155,21 +156,22 @@ void MainWindow::BuildCheckPage(QWidget* page) {
   PlaceLabel(group, "透明标签_显示", "显示：", 220, 113, 48, 23)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   viewFilterBox_ = Place(new QComboBox(group), "组合框_显示", 272, 113, 100, 23);
   for (const char* item : {"全部", "可用", "占用", "逾期", "失败", "未查"}) viewFilterBox_->addItem(QString::fromUtf8(item));
-  QLabel* legend = PlaceLabel(group, "透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中", 40, 138, 394, 28);
+  BuildCheckOrderRow(group, 137);
+  QLabel* legend = PlaceLabel(group, "透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中", 40, 162, 394, 22);
   legend->setProperty("legend", true);
   AnchorEdges(legend, kGrowRight);
   // How far a check is: rows done of the run's rows, its rate and the time left.
-  checkProgress_ = Place(new QProgressBar(group), "进度条_查询", 10, 168, 440, 22);
+  checkProgress_ = Place(new QProgressBar(group), "进度条_查询", 10, 186, 440, 22);
   checkProgress_->setRange(0, 1);
   checkProgress_->setValue(0);
   checkProgress_->setFormat(QStringLiteral("0 / 0"));
   checkProgress_->setAlignment(Qt::AlignCenter);
   AnchorEdges(checkProgress_, kGrowRight);
-  rateLabel_ = PlaceLabel(group, "透明标签_速度", "", 10, 192, 440, 22);
+  rateLabel_ = PlaceLabel(group, "透明标签_速度", "", 10, 208, 440, 22);
   rateLabel_->setProperty("legend", true);
   AnchorEdges(rateLabel_, kGrowRight);
   // The list fills its area; the find line, while open, takes the area's foot.
-  auto* plateArea = Place(new QWidget(group), "号牌列表区", 10, 218, 440, 290);
+  auto* plateArea = Place(new QWidget(group), "号牌列表区", 10, 232, 440, 276);
   AnchorEdges(plateArea, kGrowBoth);
   plateList_ = CreateReportList(plateArea, PlateListColumns());
   plateList_->setObjectName(QString::fromUtf8("超级列表框3"));
@@ -179,11 +181,25 @@ void MainWindow::BuildCheckPage(QWidget* page) {
   areaLayout->setSpacing(4);
   areaLayout->addWidget(plateList_, 1);
   areaLayout->addWidget(BuildFindBar(plateArea));
+  areaLayout->addWidget(BuildPlateFoot(plateArea));
   areaLayout->activate();  // the list has its size before the page is first shown
   FitNumberColumn(plateList_, kWidestRowNumber);
   plateMenu_ = CreateListMenu(plateList_, "菜单", PlateMenuItems());
   plateWork_ = new ListWorkStrip(plateList_);
   plateWork_->setObjectName(QString::fromUtf8("号牌列表_进行中"));
+}
+
+// Which rows a check asks first and when it has found enough: the list's
+// order or the highest score first, and a stop after N available plates.
+void MainWindow::BuildCheckOrderRow(QWidget* group, int y) {
+  PlaceLabel(group, "透明标签_查询顺序", "查询顺序：", 8, y, 76, 23)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  checkOrderBox_ = Place(new QComboBox(group), "组合框_查询顺序", 86, y, 118, 23);
+  for (const char* item : {"列表顺序", "评分从高到低"}) checkOrderBox_->addItem(QString::fromUtf8(item));
+  PlaceLabel(group, "透明标签_找到", "找到", 214, y, 34, 23)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  stopAfterBox_ = Place(new QSpinBox(group), "编辑框_找到可用数", 250, y, 76, 23);
+  stopAfterBox_->setRange(0, 9999999);
+  stopAfterBox_->setToolTip(QString::fromUtf8("0：不停止，查完全部号牌"));
+  PlaceLabel(group, "透明标签_可用后停止", "个可用后停止", 330, y, 100, 23);
 }
 
 QWidget* MainWindow::BuildFindBar(QWidget* parent) {
@@ -204,6 +220,21 @@ QWidget* MainWindow::BuildFindBar(QWidget* parent) {
   return findBar_;
 }
 
+QWidget* MainWindow::BuildPlateFoot(QWidget* parent) {
+  auto* foot = new QWidget(parent);
+  foot->setObjectName(QString::fromUtf8("号牌列表脚注"));
+  auto* row = new QHBoxLayout(foot);
+  row->setContentsMargins(0, 0, 0, 0);
+  plateCount_ = new QLabel(QString::fromUtf8("共0个号牌"), foot);
+  plateCount_->setObjectName(QString::fromUtf8("透明标签_数量"));
+  plateCount_->setProperty("legend", true);
+  row->addWidget(plateCount_, 1);
+  followCheck_ = new QCheckBox(QString::fromUtf8("查询时跟随当前号牌"), foot);
+  followCheck_->setObjectName(QString::fromUtf8("选择框_跟随"));
+  row->addWidget(followCheck_);
+  return foot;
+}
+
 void MainWindow::BuildLogGroup() {
   auto* group = PlaceGroup(this, "分组框2", "操作日志", 478, 80, 356, 556);
   AnchorEdges(group, {0.5, 0, 1, 1});
@@ -221,6 +252,25 @@ void MainWindow::BuildAnnouncementGroup() {
   announcementLabel_->setWordWrap(true);
   announcementLabel_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   announcementGroup_->raise();
+  announcementGroup_->hide();  // until there is something to say
+}
+
+void MainWindow::SetAnnouncementText(const QString& text) {
+  announcementLabel_->setText(text);
+  ShowAnnouncementWhereWanted();
+}
+
+void MainWindow::DismissAnnouncement() {
+  announcementDismissed_ = true;
+  ShowAnnouncementWhereWanted();
+}
+
+void MainWindow::ShowAnnouncementWhereWanted() {
+  // It covers the page in front; only the browser's page has room to spare
+  // for it before the user signs in.
+  constexpr int kCollectPage = 0;
+  announcementGroup_->setVisible(!announcementDismissed_ && tabs_->CurrentPage() == kCollectPage &&
+                                 !announcementLabel_->text().trimmed().isEmpty());
 }
 
 QPushButton* MainWindow::Button(const char* objectName) const {

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QUrl>
 #include <QWebEngineView>
 
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/lists/list_menus.h"
 #include "platform/qt/lists/list_work_strip.h"
+#include "platform/qt/lists/plate_view.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/window/tab_control.h"
 
@@ -84,6 +86,14 @@ int QtMainWindowPort::LineSelectedIndex() {
   return Read<int>([](MainWindow& w) { return w.LineBox()->currentIndex(); }, -1);
 }
 
+bool QtMainWindowPort::CheckInScoreOrder() {
+  return Read<bool>([](MainWindow& w) { return w.CheckOrderBox()->currentIndex() == kScoreOrderEntry; }, false);
+}
+
+int QtMainWindowPort::CheckStopAfter() {
+  return Read<int>([](MainWindow& w) { return w.StopAfterBox()->value(); }, 0);
+}
+
 void QtMainWindowPort::Queue(std::function<void(MainWindow&)> change) {
   QPointer<MainWindow> window = window_;
   PostToGui(anchor_.Object(), [window, change = std::move(change)] {
@@ -98,7 +108,7 @@ void QtMainWindowPort::SetLabelText(WindowLabel label, const std::string& text) 
     switch (label) {
       case WindowLabel::Remaining: w.RemainingLabel()->setText(q); break;
       case WindowLabel::Available: w.AvailableLabel()->setText(q); break;
-      case WindowLabel::Announcement: w.AnnouncementLabel()->setText(q); break;
+      case WindowLabel::Announcement: w.SetAnnouncementText(q); break;
       case WindowLabel::CheckRate: w.RateLabel()->setText(q); break;
     }
   });
@@ -136,9 +146,16 @@ void QtMainWindowPort::ShowListWork(WindowList list, const std::string& text) {
   });
 }
 
+void QtMainWindowPort::ShowListRow(WindowList list, std::size_t position) {
+  Write([list, position](MainWindow& w) {
+    ScrollToListRow(list == WindowList::Plates ? w.PlateList() : w.SegmentList(), position);
+  });
+}
+
 void QtMainWindowPort::SetControlVisible(WindowControl control, bool visible) {
   Write([control, visible](MainWindow& w) {
-    if (control == WindowControl::AnnouncementGroup) w.AnnouncementGroup()->setVisible(visible);
+    // Once hidden it stays hidden; it shows only where and while it has something to say.
+    if (control == WindowControl::AnnouncementGroup && !visible) w.DismissAnnouncement();
   });
 }
 

@@ -41,11 +41,14 @@ class QtMainWindowPort : public MainWindowPort {
   void AddLineItem(const std::string& text) override;
   void SelectLineItem(int index) override;
   int LineSelectedIndex() override;
+  bool CheckInScoreOrder() override;
+  int CheckStopAfter() override;
   void SetLabelText(WindowLabel label, const std::string& text) override;
   void SetCheckProgress(int done, int total) override;
   void SetButtonDisabled(WindowButton button, bool disabled) override;
   void SetMenuItemDisabled(WindowMenuItem item, bool disabled) override;
   void ShowListWork(WindowList list, const std::string& text) override;
+  void ShowListRow(WindowList list, std::size_t position) override;
   void SetControlVisible(WindowControl control, bool visible) override;
   void SetCurrentPage(int page) override;
   std::string EditText(WindowEdit edit) override;
