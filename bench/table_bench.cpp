@@ -18,6 +18,7 @@
 #include <string>
 
 #include "export/table_export.h"
+#include "filter/plate_score.h"
 #include "lists/list_layouts.h"
 #include "lists/result_statistics.h"
 #include "platform/posix/posix_files.h"
@@ -84,7 +85,7 @@ int main(int argc, char* argv[]) {
     const double processorBefore = ProcessorMs();
     TableExport result;
     const double ms = Milliseconds(
-        [&] { result = WriteTableFile(ListExportRows(plates, std::nullopt), TableFormatOfPath(path), files, path); });
+        [&] { result = WriteTableFile(ListExportRows(plates, std::nullopt, DefaultScoreRules()), TableFormatOfPath(path), files, path); });
     std::error_code error;
     const auto bytes = std::filesystem::file_size(path, error);
     std::printf("%9.1f ms   goal %-10s %s: %zu rows, %llu KiB, processor %.0f ms, peak memory grew %ld KiB%s\n",

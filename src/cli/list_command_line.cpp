@@ -11,6 +11,7 @@
 #include "cli/log_english.h"
 #include "cli/messages.h"
 #include "cli/saved_store.h"
+#include "cli/score_rules_option.h"
 #include "export/table_export.h"
 #include "platform/posix/posix_files.h"
 #include "lists/list_layouts.h"
@@ -100,11 +101,14 @@ int ShowTable(const ParsedOptions& parsed, std::optional<PlateResult> wanted, st
   const std::string name = parsed.values.contains("--out") ? OptionValue(parsed, "--out") : kStandardOutputName;
   if (format != "csv" && format != "xlsx") return RefuseCommandLine(err, "list", Say(msg::kBadFormat));
   if (format == "xlsx" && name == kStandardOutputName) return RefuseCommandLine(err, "list", Say(msg::kXlsxNeedsFile));
+  ScoreRules rules;  // the settings' rules, as filter --score scores
+  if (const int status = ChooseScoreRules(parsed, err, rules); status != kExitOk) return status;
   bool missing = false;
   std::unique_ptr<SqliteWorkStore> store = OpenSavedStore(parsed, StoreUse::Read, err, missing);
   if (!store && !missing) return kExitFailed;
   // No saved list yet: a table with its header alone.
-  const ExportRowSource rows = store ? SavedExportRows(*store, wanted) : [](const ExportRowVisit&) { return true; };
+  const ExportRowSource rows =
+      store ? SavedExportRows(*store, wanted, rules) : [](const ExportRowVisit&) { return true; };
   TableExport result;
   if (name == kStandardOutputName) {
     result = WriteCsvTable(rows, [&out](std::string_view piece) {

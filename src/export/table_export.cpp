@@ -80,8 +80,8 @@ TableFormat TableFormatOfPath(std::string_view path) {
   return TableFormat::Csv;
 }
 
-ExportRowSource ListExportRows(const ListModel& plates, std::optional<PlateResult> only) {
-  return [&plates, only](const ExportRowVisit& visit) {
+ExportRowSource ListExportRows(const ListModel& plates, std::optional<PlateResult> only, const ScoreRules& rules) {
+  return [&plates, only, rules](const ExportRowVisit& visit) {
     // Each batch is copied under the list's lock and written without it, so
     // the window and a check never wait for the writing.
     std::size_t number = 0;
@@ -92,7 +92,7 @@ ExportRowSource ListExportRows(const ListModel& plates, std::optional<PlateResul
       for (const ListRow& row : batch) {
         ++number;
         const PlateResult result = PlateResultOf(row);
-        if (!only || result == *only) visit(ExportRow{number, &row, result});
+        if (!only || result == *only) visit(ExportRow{number, &row, result, &rules});
       }
       batch.clear();
     }
@@ -100,14 +100,14 @@ ExportRowSource ListExportRows(const ListModel& plates, std::optional<PlateResul
   };
 }
 
-ExportRowSource SavedExportRows(WorkStorePort& store, std::optional<PlateResult> only) {
-  return [&store, only](const ExportRowVisit& visit) {
+ExportRowSource SavedExportRows(WorkStorePort& store, std::optional<PlateResult> only, const ScoreRules& rules) {
+  return [&store, only, rules](const ExportRowVisit& visit) {
     std::size_t number = 0;
     return store.ReadRows(SavedList::Plates, kBatch, [&](const std::vector<ListRow>& batch) {
       for (const ListRow& row : batch) {
         ++number;
         const PlateResult result = PlateResultOf(row);
-        if (!only || result == *only) visit(ExportRow{number, &row, result});
+        if (!only || result == *only) visit(ExportRow{number, &row, result, &rules});
       }
     });
   };

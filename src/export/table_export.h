@@ -26,11 +26,11 @@ using ExportRowVisit = std::function<void(const ExportRow&)>;
 // Visits the rows to export in list order; false when they could not be read.
 using ExportRowSource = std::function<bool(const ExportRowVisit& visit)>;
 
-// The plate list's rows, with result `only` when given; read a batch at a
-// time, each row as it is when the export passes it.
-ExportRowSource ListExportRows(const ListModel& plates, std::optional<PlateResult> only);
+// The plate list's rows, with result `only` when given, scored by rules; read
+// a batch at a time, each row as it is when the export passes it.
+ExportRowSource ListExportRows(const ListModel& plates, std::optional<PlateResult> only, const ScoreRules& rules);
 // The saved plate list's rows, likewise.
-ExportRowSource SavedExportRows(WorkStorePort& store, std::optional<PlateResult> only);
+ExportRowSource SavedExportRows(WorkStorePort& store, std::optional<PlateResult> only, const ScoreRules& rules);
 
 struct TableExport {
   bool written = false;

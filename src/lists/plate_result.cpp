@@ -37,9 +37,15 @@ std::optional<Colour> PlateResultBackground(PlateResult result) {
     case PlateResult::Unchecked: break;
   }
   return std::nullopt;
-std::string AnswerTimeText(const ListRow& row) {
+}
+
+std::string AnswerTime(const ListRow& row) {
   if (row.answerTime <= 0) return {};
-  const std::string time = FormatTimeText(LocalTimeOfCount(row.answerTime), 1, 0, true);
+  return FormatTimeText(LocalTimeOfCount(row.answerTime), 1, 0, true);
+}
+
+std::string AnswerTimeText(const ListRow& row) {
+  const std::string time = AnswerTime(row);
   return time.empty() ? std::string() : Gbk("查询时间：") + time;
 }
 

@@ -36,6 +36,8 @@ std::string PlateResultName(PlateResult result);
 // The colour a check run gives the plate cell of a row with this result (a
 // row no check has reached has none): green, red, blue, grey.
 std::optional<Colour> PlateResultBackground(PlateResult result);
+// "2026-12-15 10:34:19", the local time a row's result came; empty for none.
+std::string AnswerTime(const ListRow& row);
 // "查询时间：2026-12-15 10:34:19" (GBK) for a row whose result has a time
 // (ListRow::answerTime); empty for none.
 std::string AnswerTimeText(const ListRow& row);

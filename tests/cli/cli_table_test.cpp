@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "cli/cli_run.h"
@@ -32,10 +33,10 @@ TEST_F(CliTable, CsvHasAByteOrderMarkQuotesAndNoFormula) {
   ASSERT_EQ(List({"add"}, "1\t粤B12345\t=1+2\n2\t粤B12346\t说\"好\",行\n3\t粤B12347\t-5\n").status, kExitOk);
   const std::string expected =
       "\xEF\xBB\xBF"
-      "序号,号牌,备注,结果\r\n"
-      "1,粤B12345,'=1+2,未查\r\n"
-      "2,粤B12346,\"说\"\"好\"\",行\",未查\r\n"
-      "3,粤B12347,'-5,未查\r\n";
+      "序号,号牌,备注,结果,评分,查询时间\r\n"
+      "1,粤B12345,'=1+2,未查,50,\r\n"
+      "2,粤B12346,\"说\"\"好\"\",行\",未查,55,\r\n"
+      "3,粤B12347,'-5,未查,50,\r\n";
   const CliRun shown = List({"show", "--format", "csv", "--out", "-"});
   EXPECT_EQ(shown.status, kExitOk) << shown.err;
   EXPECT_EQ(shown.out, expected);
@@ -47,7 +48,7 @@ TEST_F(CliTable, CsvHasAByteOrderMarkQuotesAndNoFormula) {
   std::string written;
   ASSERT_TRUE(ReadWholeFile(file, written));
   EXPECT_EQ(written, expected);
-  EXPECT_EQ(List({"show", "--format", "csv", "--status", "available"}).out, "\xEF\xBB\xBF序号,号牌,备注,结果\r\n");
+  EXPECT_EQ(List({"show", "--format", "csv", "--status", "available"}).out, "\xEF\xBB\xBF序号,号牌,备注,结果,评分,查询时间\r\n");
 
   for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
            {"show", "--format", "ods"}, {"show", "--format", "xlsx"}, {"show", "--format", "xlsx", "--out", "-"},
@@ -94,19 +95,27 @@ TEST_F(CliTable, XlsxReadByAnotherReaderHasHeaderCellsAndTheListsColours) {
   ASSERT_EQ(sheet["status"], "0") << sheet["output"];
   EXPECT_EQ(sheet["sheets"], "1");
   EXPECT_EQ(sheet["freeze"], "A2");
-  EXPECT_EQ(sheet["filter"], "A1:D6");
+  EXPECT_EQ(sheet["filter"], "A1:F6");
   EXPECT_EQ(sheet["rows"], "6");
   EXPECT_EQ(sheet["header.A"], "序号|bold=True");
   EXPECT_EQ(sheet["header.B"], "号牌|bold=True");
   EXPECT_EQ(sheet["header.C"], "备注|bold=True");
   EXPECT_EQ(sheet["header.D"], "结果|bold=True");
+  EXPECT_EQ(sheet["header.E"], "评分|bold=True");
+  EXPECT_EQ(sheet["header.F"], "查询时间|bold=True");
   // Green, red and grey with (the default) black text, blue with white, as
   // the list paints them; no colour for no result. The note is text, never a formula.
-  EXPECT_EQ(sheet["row2"], "1|粤B12345|2019-05-23|可用|number=True|fill=FF00FF00|font=none");
-  EXPECT_EQ(sheet["row3"], "2|粤B11111|=HYPERLINK(\"x\")|占用|number=True|fill=FFFF0000|font=none");
-  EXPECT_EQ(sheet["row4"], "3|粤B33333|Err.失败|失败|number=True|fill=FF808080|font=none");
-  EXPECT_NE(sheet["row5"].find("|逾期|number=True|fill=FF0000FF|font=FFFFFFFF"), std::string::npos) << sheet["row5"];
-  EXPECT_EQ(sheet["row6"], "5|粤B55555|由外部导入|未查|number=True|fill=none|font=none");
+  // 评分 under the default rules: +4 +40, +3 +20, 4×1 −10; AAAA +60, AAA +40, AA$ +10;
+  // AAAA, AAA, AA$ and 4×5 −50.
+  EXPECT_EQ(sheet["row2"], "1|粤B12345|2019-05-23|可用|50|number=True|fill=FF00FF00|font=none");
+  EXPECT_EQ(sheet["row3"], "2|粤B11111|=HYPERLINK(\"x\")|占用|110|number=True|fill=FFFF0000|font=none");
+  EXPECT_EQ(sheet["row4"], "3|粤B33333|Err.失败|失败|110|number=True|fill=FF808080|font=none");
+  EXPECT_NE(sheet["row5"].find("|逾期|60|number=True|fill=FF0000FF|font=FFFFFFFF"), std::string::npos) << sheet["row5"];
+  EXPECT_EQ(sheet["row6"], "5|粤B55555|由外部导入|未查|110|number=True|fill=none|font=none");
+  // 查询时间: when each answer came, as the list's tooltip shows it; none for no result.
+  for (const char* row : {"time2", "time3", "time4", "time5"})
+    EXPECT_TRUE(std::regex_match(sheet[row], std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << row << ": " << sheet[row];
+  EXPECT_EQ(sheet["time6"], "");
   // Wide enough for the longest cell: the note of 15 characters, a plate of 8 (a Chinese character counts 2).
   EXPECT_GE(std::stod(sheet["width.C"]), 15.0);
   EXPECT_GE(std::stod(sheet["width.B"]), 8.0);
@@ -116,8 +125,8 @@ TEST_F(CliTable, XlsxReadByAnotherReaderHasHeaderCellsAndTheListsColours) {
   ASSERT_EQ(List({"show", "--format", "xlsx", "--status", "taken", "--out", xlsx}).status, kExitOk);
   sheet = ReadBack(xlsx);
   EXPECT_EQ(sheet["rows"], "2");
-  EXPECT_EQ(sheet["filter"], "A1:D2");
-  EXPECT_EQ(sheet["row2"], "2|粤B11111|=HYPERLINK(\"x\")|占用|number=True|fill=FFFF0000|font=none");
+  EXPECT_EQ(sheet["filter"], "A1:F2");
+  EXPECT_EQ(sheet["row2"], "2|粤B11111|=HYPERLINK(\"x\")|占用|110|number=True|fill=FFFF0000|font=none");
 }
 
 }  // namespace

@@ -36,30 +36,39 @@ TEST(TableExportTest, CsvFieldsAreQuotedAndNeverRunAsFormulas) {
   EXPECT_EQ(CsvField("-1", false), "-1") << "our own numbers stay numbers";
 }
 
-TEST(TableExportTest, ARowsCsvHasItsPositionPlateNoteAndResult) {
+TEST(TableExportTest, ARowsCsvHasItsPositionPlateNoteResultScoreAndTime) {
   ListModel plates(kPlateListLayout);
-  const RowId first = plates.AppendRows({test::PlateRow(Gbk("粤B1"), Gbk("2019-05-23"), false, kAvailable),
-                                         test::PlateRow(Gbk("粤B2"), "=cmd|' /C calc'!A0"),
-                                         test::PlateRow(Gbk("粤B3"), Gbk("由外部导入,备注"), false, kAvailable)});
+  ListRow answered = test::PlateRow(Gbk("粤B1"), Gbk("2019-05-23"), false, kAvailable);
+  answered.answerTime = 1797330859;  // 2026-12-15 10:34:19, local time
+  const RowId first = plates.AppendRows({answered, test::PlateRow(Gbk("粤B2"), "=cmd|' /C calc'!A0"),
+                                         test::PlateRow(Gbk("粤B88"), Gbk("由外部导入,备注"), false, kAvailable)});
   plates.SetCellColour(first + 1, kPlateNumberColumn, kBlack, kGrey, true);
   std::string csv;
   const auto collect = [&csv](std::string_view piece) {
     csv += piece;
     return true;
   };
-  TableExport all = WriteCsvTable(ListExportRows(plates, std::nullopt), collect);
+  // 粤B88 under the default rules: 88$ +20, AA$ +10, 8×2 +10.
+  const ScoreRules& rules = DefaultScoreRules();
+  TableExport all = WriteCsvTable(ListExportRows(plates, std::nullopt, rules), collect);
   EXPECT_TRUE(all.written);
   EXPECT_EQ(all.rows, 3u);
   EXPECT_EQ(csv,
-            "\xEF\xBB\xBF序号,号牌,备注,结果\r\n"
-            "1,粤B1,2019-05-23,可用\r\n"
-            "2,粤B2,'=cmd|' /C calc'!A0,失败\r\n"
-            "3,粤B3,\"由外部导入,备注\",可用\r\n");
+            "\xEF\xBB\xBF序号,号牌,备注,结果,评分,查询时间\r\n"
+            "1,粤B1,2019-05-23,可用,0,2026-12-15 10:34:19\r\n"
+            "2,粤B2,'=cmd|' /C calc'!A0,失败,0,\r\n"
+            "3,粤B88,\"由外部导入,备注\",可用,40,\r\n");
   csv.clear();
-  // A view's rows keep their places in the whole list.
-  WriteCsvTable(ListExportRows(plates, PlateResult::Available), collect);
-  EXPECT_EQ(csv, "\xEF\xBB\xBF序号,号牌,备注,结果\r\n1,粤B1,2019-05-23,可用\r\n3,粤B3,\"由外部导入,备注\",可用\r\n");
-  EXPECT_FALSE(WriteCsvTable(ListExportRows(plates, std::nullopt), [](std::string_view) { return false; }).written);
+  // A view's rows keep their places in the whole list; other rules, other scores.
+  ScoreRules noEights;
+  noEights.dislikedDigits = "8";
+  noEights.dislikedPoints = 3;
+  WriteCsvTable(ListExportRows(plates, PlateResult::Available, noEights), collect);
+  EXPECT_EQ(csv,
+            "\xEF\xBB\xBF序号,号牌,备注,结果,评分,查询时间\r\n1,粤B1,2019-05-23,可用,0,2026-12-15 10:34:19\r\n"
+            "3,粤B88,\"由外部导入,备注\",可用,-6,\r\n");
+  EXPECT_FALSE(
+      WriteCsvTable(ListExportRows(plates, std::nullopt, rules), [](std::string_view) { return false; }).written);
 }
 
 TEST(TableExportTest, TheNameChoosesTheFormatAndChineseCountsTwiceInWidth) {

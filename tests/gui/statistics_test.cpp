@@ -217,7 +217,7 @@ class StatisticsTest : public vk::test::WindowTestBase {
     QCOMPARE(exported.text, QString::fromUtf8("已导出到>") + target);
     std::string bytes;
     QVERIFY(ReadWholeFile(target.toStdString(), bytes));
-    QCOMPARE(QString::fromStdString(bytes), QString::fromUtf8("\xEF\xBB\xBF序号,号牌,备注,结果\r\n2,粤B12346,'@note,可用\r\n"));
+    QCOMPARE(QString::fromStdString(bytes), QString::fromUtf8("\xEF\xBB\xBF序号,号牌,备注,结果,评分,查询时间\r\n2,粤B12346,'@note,可用,55,\r\n"));
     QVERIFY(GbkToUtf8(app_->LogBox().LogText()).find("导出表格完成：1行已写入>") != std::string::npos);
   }
 };

@@ -19,9 +19,11 @@ void ExportTableCommand(const std::shared_ptr<App>& app, std::optional<PlateResu
   std::string chosen;
   if (!dialog || !dialog->ChooseFile(FileDialogMode::Save, Gbk(kTableFileFilterUtf8), kTableFileExtension, chosen))
     return;
-  StartListJob(app, ListJobLists::Plates, Gbk("正在导出表格…"), [app, view, chosen](JobEnding& ending) {
-    const TableExport result =
-        WriteTableFile(ListExportRows(app->Plates(), view), TableFormatOfPath(chosen), app->Files(), chosen);
+  // The score rules as they stand at the click, for the whole export.
+  const std::shared_ptr<const Settings> settings = app->CurrentSettings();
+  StartListJob(app, ListJobLists::Plates, Gbk("正在导出表格…"), [app, view, chosen, settings](JobEnding& ending) {
+    const TableExport result = WriteTableFile(ListExportRows(app->Plates(), view, settings->scoreRules),
+                                              TableFormatOfPath(chosen), app->Files(), chosen);
     const std::string where = Utf8ToGbk(chosen);
     if (result.written)
       app->Log().AppendLog(Gbk("导出表格完成：") + std::to_string(result.rows) + Gbk("行已写入>") + where);
