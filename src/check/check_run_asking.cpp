@@ -38,7 +38,10 @@ QueryReply CheckRun::Ask(const std::string& form) {
   for (;;) {
     std::uint64_t slowDownsBefore = 0;
     {
-      std::lock_guard lock(CheckLock());
+      // A plate handed out just before the service asked the run to slow
+      // down goes out once the wait is over, as the plate told to wait does.
+      std::unique_lock lock(CheckLock());
+      WaitOutPause(lock);
       slowDownsBefore = slowDownAnswers_;
     }
     QueryReply reply = !env_.query ? QueryReply()
@@ -91,10 +94,14 @@ bool CheckRun::WaitOutSlowDown(int status, std::int64_t seconds) {
   // (Retry-After: 0) is no pause worth a line.
   if (newPause && seconds > 0 && env_.log) env_.log(CheckSlowDownLine(status, seconds));
   std::unique_lock lock(CheckLock());
-  for (std::int64_t left = slowDownUntilMs_ - NowMs(); running_ && left > 0; left = slowDownUntilMs_ - NowMs())
-    changed_.wait_for(lock, std::chrono::milliseconds(std::min(left, kLongestSleepMs)));
+  WaitOutPause(lock);
   changed_.notify_all();  // the driver may hand out rows again
   return running_;
+}
+
+void CheckRun::WaitOutPause(std::unique_lock<std::mutex>& lock) {
+  for (std::int64_t left = slowDownUntilMs_ - NowMs(); running_ && left > 0; left = slowDownUntilMs_ - NowMs())
+    changed_.wait_for(lock, std::chrono::milliseconds(std::min(left, kLongestSleepMs)));
 }
 
 void CheckRun::KeepAnswerTime(RowId row) {

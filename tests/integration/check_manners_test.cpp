@@ -88,6 +88,10 @@ TEST(CheckManners, ASlowDownAnswerIsAskedAgainAfterTheWaitWhileNoNewPlateGoesOut
     ASSERT_TRUE(service.Started()) << service.Output();
     HttpRun run;
     run.Add({"粤B11111", "粤B22222", "粤B33333", "粤B44444"});
+    // 粤B22222, asked beside 粤B11111, is answered during the (last) wait: it
+    // neither frees a slot for 粤B33333 nor ends the slow-down answers in a row.
+    run.answerLateForm = "hphm=" + UrlEncode(Gbk("粤B22222"), true, true) + "&";
+    run.answerLateUntilUtf8 = c.logged[1] ? c.logged[1] : c.logged[0];
     auto checkRun = run.Run(service.BaseUrl() + "/query", true);
 
     EXPECT_EQ(run.RowOf("粤B11111").value, kAvailable);
@@ -134,17 +138,26 @@ TEST(CheckManners, ADroppedAnswerIsAskedOnceMoreOnANewConnection) {
     run.http.noDataTimeoutSeconds = 1;
     run.droppedRetries = c.retries;
     run.Add({"粤B11111", "粤B22222", "粤B99999"});
-    run.Run(service.BaseUrl() + "/query", true);
+    // Not through the pool: libcurl sends a request again by itself when a
+    // connection it reused turns out closed, which would hide the drop.
+    run.Run(service.BaseUrl() + "/query", false);
 
     const ListRow row = run.RowOf("粤B11111");
     EXPECT_EQ(row.value, c.answered ? kAvailable : kNoAnswer);
     EXPECT_EQ(row.texts[kNoteColumn], c.answered ? "" : Gbk("Err.失败"));
     EXPECT_EQ(AskedAt(run, "粤B11111").size(), static_cast<std::size_t>(1 + c.retries));
+    EXPECT_EQ(CountContaining(run.told->newConnectionForms, "hphm=" + UrlEncode(Gbk("粤B11111"), true, true) + "&"),
+              c.retries)
+        << "the second try goes on a new connection";
     // A plate whose answer is always dropped is asked 1 + retries times, then fails.
     EXPECT_EQ(run.RowOf("粤B99999").texts[kNoteColumn], Gbk("Err.失败"));
     EXPECT_EQ(AskedAt(run, "粤B99999").size(), static_cast<std::size_t>(1 + c.retries));
     EXPECT_EQ(run.RowOf("粤B22222").value, kAvailable);
-    EXPECT_LE(Stats(service)["mostInFlight"].get<int>(), 2);
+    // The second try is one of the two: the run never had three out. (The
+    // stand-in may count a hung request the run gave up on a moment longer,
+    // until it sees the connection gone, so its own count speaks for drops only.)
+    EXPECT_LE(run.told->mostInFlight, 2);
+    if (std::string(c.fault) == "drop") EXPECT_LE(Stats(service)["mostInFlight"].get<int>(), 2);
   }
 }
 
