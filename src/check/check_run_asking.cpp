@@ -47,7 +47,9 @@ QueryReply CheckRun::Ask(const std::string& form) {
     QueryReply reply = !env_.query ? QueryReply()
                        : newConnection && env_.queryOnNewConnection ? env_.queryOnNewConnection(form)
                                                                     : env_.query(form);
-    askingAgain.reset();
+    // A row told to wait stays counted while it is told to wait again, so
+    // the driver never slips a new row in between two such answers.
+    if (!IsSlowDownStatus(reply.status)) askingAgain.reset();
     if (reply.dropped && drops < env_.droppedRetries) {
       ++drops;
       newConnection = true;
@@ -69,9 +71,11 @@ QueryReply CheckRun::Ask(const std::string& form) {
       std::lock_guard lock(CheckLock());
       ++slowDownAnswers_;
       inARow = ++slowDownsInARow_;
-      ++askingAgain_;
+      if (askingAgain.use_count() == 0) ++askingAgain_;
     }
-    askingAgain = std::shared_ptr<void>(nullptr, [doneAskingAgain](void*) { doneAskingAgain(); });
+    // (It holds no pointer: what it holds is its deleter, hence use_count.)
+    if (askingAgain.use_count() == 0)
+      askingAgain = std::shared_ptr<void>(nullptr, [doneAskingAgain](void*) { doneAskingAgain(); });
     if (!WaitOutSlowDown(reply.status, SlowDownWaitSeconds(inARow, reply.retryAfterSeconds))) return reply;
     newConnection = false;
   }

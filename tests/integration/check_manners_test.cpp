@@ -38,9 +38,9 @@ std::vector<std::int64_t> AskedAt(const HttpRun& run, const std::string& plateUt
 
 TEST(CheckManners, AnAnswerWithAnotherStatusIsAFailureNamedByItsStatus) {
   // Six plates answered 503 every time (Retry-After 0, so no wait): each is
-  // asked five times, then fails; five such rows in a row (the sixth is in
-  // flight with the fifth, so no "ok" comes between) pause the run, which
-  // names the status, never the page.
+  // asked five times, then fails; five such rows in a row (they are the
+  // first rows, and a row told to wait holds the run, so no other answer
+  // comes between) pause the run, which names the status, never the page.
   std::vector<std::string> args = {"--query-status", "粤B10404=404", "--query-status", "粤B20200=200"};
   std::vector<std::string> busy;
   for (int i = 1; i <= 6; ++i) {
@@ -50,8 +50,8 @@ TEST(CheckManners, AnAnswerWithAnotherStatusIsAFailureNamedByItsStatus) {
   ServiceProcess service(args);
   ASSERT_TRUE(service.Started()) << service.Output();
   HttpRun run;
-  run.Add({"粤B10404", "粤B20200"});
   run.Add(busy);
+  run.Add({"粤B10404", "粤B20200"});
   run.Add({"粤B40001", "粤B40002", "粤B40003"});  // rows still to hand out when the pause comes
   run.Run(service.BaseUrl() + "/query", true);
 
@@ -153,11 +153,10 @@ TEST(CheckManners, ADroppedAnswerIsAskedOnceMoreOnANewConnection) {
     EXPECT_EQ(run.RowOf("粤B99999").texts[kNoteColumn], Gbk("Err.失败"));
     EXPECT_EQ(AskedAt(run, "粤B99999").size(), static_cast<std::size_t>(1 + c.retries));
     EXPECT_EQ(run.RowOf("粤B22222").value, kAvailable);
-    // The second try is one of the two: the run never had three out. (The
-    // stand-in may count a hung request the run gave up on a moment longer,
-    // until it sees the connection gone, so its own count speaks for drops only.)
+    // The second try is one of the two: the run never had three out. (Counted
+    // by the run's side: the stand-in counts a request the run is done with a
+    // moment longer, a hung one until it sees the connection gone.)
     EXPECT_LE(run.told->mostInFlight, 2);
-    if (std::string(c.fault) == "drop") EXPECT_LE(Stats(service)["mostInFlight"].get<int>(), 2);
   }
 }
 
