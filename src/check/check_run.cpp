@@ -205,6 +205,12 @@ void CheckRun::Drive() {
     StartWorker(rows[next++]);
   }
   WaitWhile([this] { return active_ > 0; }, false);
+  if (FoundEnough()) {
+    // The rows in flight when enough were found still finish (each within
+    // the HTTP time limits), so the run's totals count their answers.
+    std::unique_lock lock(CheckLock());
+    changed_.wait(lock, [this] { return active_ <= 0; });
+  }
   if (FoundEnough() && env_.log) env_.log(CheckFoundEnoughLine(env_.stopAfterAvailable));
   std::lock_guard lock(CheckLock());
   stoppedEarly_ = !running_;

@@ -159,6 +159,9 @@ class CheckRun : public std::enable_shared_from_this<CheckRun> {
   // Holds the run (no new rows) and this worker until the service's wait has
   // passed; false when the run stopped meanwhile.
   bool WaitOutSlowDown(int status, std::int64_t seconds);
+  // Waits, under the check lock held by lock, until the service's wait is
+  // over or the run stops.
+  void WaitOutPause(std::unique_lock<std::mutex>& lock);
   // The service's wait has not passed, or rows told to wait are being asked
   // again; under the check lock.
   bool SlowingDown() const;

@@ -38,13 +38,18 @@ QueryReply CheckRun::Ask(const std::string& form) {
   for (;;) {
     std::uint64_t slowDownsBefore = 0;
     {
-      std::lock_guard lock(CheckLock());
+      // A plate handed out just before the service asked the run to slow
+      // down goes out once the wait is over, as the plate told to wait does.
+      std::unique_lock lock(CheckLock());
+      WaitOutPause(lock);
       slowDownsBefore = slowDownAnswers_;
     }
     QueryReply reply = !env_.query ? QueryReply()
                        : newConnection && env_.queryOnNewConnection ? env_.queryOnNewConnection(form)
                                                                     : env_.query(form);
-    askingAgain.reset();
+    // A row told to wait stays counted while it is told to wait again, so
+    // the driver never slips a new row in between two such answers.
+    if (!IsSlowDownStatus(reply.status)) askingAgain.reset();
     if (reply.dropped && drops < env_.droppedRetries) {
       ++drops;
       newConnection = true;
@@ -66,9 +71,11 @@ QueryReply CheckRun::Ask(const std::string& form) {
       std::lock_guard lock(CheckLock());
       ++slowDownAnswers_;
       inARow = ++slowDownsInARow_;
-      ++askingAgain_;
+      if (askingAgain.use_count() == 0) ++askingAgain_;
     }
-    askingAgain = std::shared_ptr<void>(nullptr, [doneAskingAgain](void*) { doneAskingAgain(); });
+    // (It holds no pointer: what it holds is its deleter, hence use_count.)
+    if (askingAgain.use_count() == 0)
+      askingAgain = std::shared_ptr<void>(nullptr, [doneAskingAgain](void*) { doneAskingAgain(); });
     if (!WaitOutSlowDown(reply.status, SlowDownWaitSeconds(inARow, reply.retryAfterSeconds))) return reply;
     newConnection = false;
   }
@@ -91,10 +98,14 @@ bool CheckRun::WaitOutSlowDown(int status, std::int64_t seconds) {
   // (Retry-After: 0) is no pause worth a line.
   if (newPause && seconds > 0 && env_.log) env_.log(CheckSlowDownLine(status, seconds));
   std::unique_lock lock(CheckLock());
-  for (std::int64_t left = slowDownUntilMs_ - NowMs(); running_ && left > 0; left = slowDownUntilMs_ - NowMs())
-    changed_.wait_for(lock, std::chrono::milliseconds(std::min(left, kLongestSleepMs)));
+  WaitOutPause(lock);
   changed_.notify_all();  // the driver may hand out rows again
   return running_;
+}
+
+void CheckRun::WaitOutPause(std::unique_lock<std::mutex>& lock) {
+  for (std::int64_t left = slowDownUntilMs_ - NowMs(); running_ && left > 0; left = slowDownUntilMs_ - NowMs())
+    changed_.wait_for(lock, std::chrono::milliseconds(std::min(left, kLongestSleepMs)));
 }
 
 void CheckRun::KeepAnswerTime(RowId row) {

@@ -90,9 +90,13 @@ TEST(CheckBestFirst, AStopAfterNAvailableHandsOutNothingMoreAndSaysSo) {
   auto state = std::make_shared<CheckRunState>();
   auto run = state->BeginRun(r.Environment(false, 3));
   run->Drive();
+  // The rows in flight have finished by the time Drive returns: its totals
+  // are the run's last.
+  const CheckTally tally = run->Tally();
+  EXPECT_EQ(static_cast<std::size_t>(tally.Done()), r.service->Asked().size());
+  EXPECT_EQ(tally.Done(), tally.available + tally.taken);
   ASSERT_TRUE(run->WaitUntilIdle(kBound));
   EXPECT_TRUE(run->FoundEnough());
-  const CheckTally tally = run->Tally();
   EXPECT_TRUE(tally.stopped);
   // Every other row is available: by the time eight rows are out three have
   // answered "ok"; the row in flight beside the third may still answer.

@@ -534,7 +534,8 @@ TEST(CheckCommand, ARunGivesTheButtonsBackAndEndsWithItsNotice) {
   ASSERT_FALSE(fake.window->progressShown.empty());
   EXPECT_EQ(fake.window->progressShown.front(), std::make_pair(0, 2));
   EXPECT_EQ(fake.window->progressShown.back(), std::make_pair(2, 2));
-  EXPECT_EQ(fake.window->labels[WindowLabel::CheckRate], Gbk("速度：计算中　剩余时间：0秒"));
+  // The run's outcome in place of its rate, which means nothing once it is over.
+  EXPECT_EQ(fake.window->labels[WindowLabel::CheckRate], Gbk("查询结束：可用0，占用0，逾期1，失败1，用时0秒"));
 }
 
 TEST(CheckCommand, WithoutAddressAccountOrTokenNothingStartsAndOneMessageOffersTheSettings) {

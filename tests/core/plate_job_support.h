@@ -32,7 +32,8 @@ inline void FillPlates(ListModel& plates, const std::vector<ResultRow>& rows) {
 }
 
 // Calls start, which starts one job on the plate list, and waits until the
-// job has ended (the list's work strip was shown and taken away again).
+// job has ended: the list's work strip was set at least twice and is taken
+// away (a job that asks first shows it only after the answer, in between).
 inline void RunPlateJob(FakeApp& fake, const std::function<void()>& start) {
   std::size_t shown;
   {
@@ -42,7 +43,10 @@ inline void RunPlateJob(FakeApp& fake, const std::function<void()>& start) {
   start();
   std::unique_lock l(fake.window->m);
   ASSERT_TRUE(fake.window->buttonsChanged.wait_for(
-      l, std::chrono::seconds(30), [&] { return fake.window->listWork[WindowList::Plates].size() >= shown + 2; }));
+      l, std::chrono::seconds(30), [&] {
+        const std::vector<std::string>& work = fake.window->listWork[WindowList::Plates];
+        return work.size() >= shown + 2 && work.back().empty();
+      }));
 }
 
 // The log's last line (UTF-8) as the command wrote it, without its time and its line end.

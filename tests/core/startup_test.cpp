@@ -188,9 +188,10 @@ TEST(MainWindowEventsTest, InitialiseMakesTheDataFolderAndStartsTheLoader) {
   InitialiseMainWindow(fake.app);
   EXPECT_EQ(fake.system->created, std::vector<std::string>{"/opt/velkarin/data"});
   // The loader runs on its own thread; its last opening line marks the end.
-  // (No information server is set, which the last line says.)
-  std::string expected = OpeningLines("") + "14:03:27 >>> " + Gbk("没有设置信息服务器地址：公告和查询线路暂不可用") + "\r\n";
-  ASSERT_TRUE(fake.log->WaitForEnding(Gbk("公告和查询线路暂不可用") + "\r\n"));
+  // (No information server is set, which the lines before the last say.)
+  std::string expected = OpeningLines("") + "14:03:27 >>> " + Gbk("没有设置信息服务器地址：公告和查询线路暂不可用") +
+                         "\r\n" + Gbk(kLineOneNote);
+  ASSERT_TRUE(fake.log->WaitForEnding(Gbk(kLineOneNote)));
   EXPECT_EQ(fake.log->LogText(), expected);
 }
 

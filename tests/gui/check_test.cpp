@@ -364,7 +364,7 @@ class CheckTest : public vk::test::WindowTestBase {
 
   // With "查询时跟随当前号牌" ticked the list follows the rows being asked.
   void theFollowOptionKeepsTheCurrentRowInView() {
-    vk::test::ServiceProcess service({"--query-token", "tok", "--latency-ms", "5"});
+    vk::test::ServiceProcess service({"--query-token", "tok", "--latency-ms", "20"});
     QVERIFY2(service.Started(), service.Output().c_str());
     UseService(service, "tok");
     AddPlates(300);
@@ -381,7 +381,7 @@ class CheckTest : public vk::test::WindowTestBase {
                                  window_->RemainingLabel()->text().toInt() <= 150,
                              30000);
     // Row 150 and on are far below the rows a list of this height shows from the top.
-    QTRY_VERIFY(scroll->value() > 50);
+    QTRY_VERIFY_WITH_TIMEOUT(scroll->value() > 50, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(end.seen, 30000);
   }
 

@@ -120,6 +120,14 @@ bool TestWindow::Open(const std::function<void(QtFrontEnd&)>& beforeWindow) {
                          20000);
 }
 
+TestWindow::~TestWindow() {
+  Close();
+  // The browser engine writes its profile (cookies, network state) on a
+  // thread of its own for a moment after the window is gone; the folder goes
+  // once that is done, instead of being left behind half removed.
+  QTest::qWaitFor([this] { return QDir(profile_.path()).removeRecursively(); }, 10000);
+}
+
 void TestWindow::Close() {
   if (window_) {
     window_->SetHooks({});

@@ -95,7 +95,7 @@ QString SaveScreenScreenshot(const QString& name);
 // profile of its own so test runs never share state.
 class TestWindow {
  public:
-  ~TestWindow() { Close(); }
+  ~TestWindow();
 
   // Opens the window and waits until the start-up loader has written the
   // log's opening lines; false when it did not come up. beforeWindow runs

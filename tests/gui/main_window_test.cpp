@@ -125,7 +125,7 @@ class MainWindowTest : public QObject {
         {"编辑框_找到可用数", "分组框7", {250, 137, 76, 23}, ""},
         {"透明标签_可用后停止", "分组框7", {330, 137, 100, 23}, "个可用后停止"},
         {"透明标签1", "分组框7", {40, 162, 394, 22}, "绿色可用，红色占用，蓝色逾期,灰色查询中"},
-        {"进度条_查询", "分组框7", {10, 186, 440, 22}, ""},
+        {"进度条_查询", "分组框7", {10, 186, 440, 20}, ""},
         {"透明标签_速度", "分组框7", {10, 208, 440, 22}, ""},
         // Its area's foot (the row count and the follow option) takes 28 of its 276.
         {"超级列表框3", "分组框7", {10, 232, 440, 248}, ""},
@@ -219,7 +219,8 @@ class MainWindowTest : public QObject {
     // What the logic reads back is GBK with "\r\n" line ends.
     const std::string expected = std::string(41, '-') + "\r\n" + Gbk(kDisclaimer) + "\r\n";
     QVERIFY(frontEnd_->GetApp()->LogBox().LogText().starts_with(expected));
-    QCOMPARE(window_->LineBox()->count(), 1);
+    // The box is filled by the window's thread, the log by the loader's: either may come first.
+    QTRY_COMPARE(window_->LineBox()->count(), 1);
     QCOMPARE(window_->LineBox()->itemText(0), QString::fromUtf8("   线路[ 1 ]"));
     QCOMPARE(window_->LineBox()->currentIndex(), 0);
   }

@@ -127,7 +127,10 @@ class ScoreTest : public vk::test::WindowTestBase {
     // The header sets its indicator after its own handling of the click.
     QTRY_COMPARE(Plates()->horizontalHeader()->sortIndicatorSection(), kScoreViewColumn);
     vk::test::SaveScreenshot(window_, QStringLiteral("score_sorted"));
-    MenuItem(window_->PlateMenu(), "撤销")->trigger();
+    // 撤销 comes back once the sort's job has ended.
+    QAction* undo = MenuItem(window_->PlateMenu(), "撤销");
+    QTRY_VERIFY(undo->isEnabled());
+    undo->trigger();
     QTRY_COMPARE(Cell(0, kPlateNumberColumn), QString::fromUtf8("粤B10270"));
     QCOMPARE(Cell(3, kPlateNumberColumn), QString::fromUtf8("京A88888"));
   }
@@ -153,7 +156,12 @@ class ScoreTest : public vk::test::WindowTestBase {
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(end.seen, 30000);
     const std::string log = LogText();
-    QVERIFY2(log.find("开始查询：8个号牌，线路0，查询服务 127.0.0.1:") != std::string::npos, log.c_str());
+    QVERIFY2(log.find("开始查询：8个号牌，线路1，查询服务 127.0.0.1:") != std::string::npos, log.c_str());
+    // The rows in flight when the second "ok" came (the third best, perhaps)
+    // finish before the totals: every row asked counts, and each was "ok".
+    const bool two = log.find("已查询2个") != std::string::npos && log.find("查询结束：可用2，") != std::string::npos;
+    const bool three = log.find("已查询3个") != std::string::npos && log.find("查询结束：可用3，") != std::string::npos;
+    QVERIFY2(two || three, log.c_str());
     QVERIFY2(log.find("，查询顺序：评分从高到低") != std::string::npos, log.c_str());
     QVERIFY2(log.find("已找到2个可用号牌，查询停止") != std::string::npos, log.c_str());
     // 京A88888 (row 3) and 粤B66888 (row 7) first; the third best (粤B88669,

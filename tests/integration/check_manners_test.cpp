@@ -38,9 +38,9 @@ std::vector<std::int64_t> AskedAt(const HttpRun& run, const std::string& plateUt
 
 TEST(CheckManners, AnAnswerWithAnotherStatusIsAFailureNamedByItsStatus) {
   // Six plates answered 503 every time (Retry-After 0, so no wait): each is
-  // asked five times, then fails; five such rows in a row (the sixth is in
-  // flight with the fifth, so no "ok" comes between) pause the run, which
-  // names the status, never the page.
+  // asked five times, then fails; five such rows in a row (they are the
+  // first rows, and a row told to wait holds the run, so no other answer
+  // comes between) pause the run, which names the status, never the page.
   std::vector<std::string> args = {"--query-status", "粤B10404=404", "--query-status", "粤B20200=200"};
   std::vector<std::string> busy;
   for (int i = 1; i <= 6; ++i) {
@@ -50,8 +50,8 @@ TEST(CheckManners, AnAnswerWithAnotherStatusIsAFailureNamedByItsStatus) {
   ServiceProcess service(args);
   ASSERT_TRUE(service.Started()) << service.Output();
   HttpRun run;
-  run.Add({"粤B10404", "粤B20200"});
   run.Add(busy);
+  run.Add({"粤B10404", "粤B20200"});
   run.Add({"粤B40001", "粤B40002", "粤B40003"});  // rows still to hand out when the pause comes
   run.Run(service.BaseUrl() + "/query", true);
 
@@ -88,6 +88,10 @@ TEST(CheckManners, ASlowDownAnswerIsAskedAgainAfterTheWaitWhileNoNewPlateGoesOut
     ASSERT_TRUE(service.Started()) << service.Output();
     HttpRun run;
     run.Add({"粤B11111", "粤B22222", "粤B33333", "粤B44444"});
+    // 粤B22222, asked beside 粤B11111, is answered during the (last) wait: it
+    // neither frees a slot for 粤B33333 nor ends the slow-down answers in a row.
+    run.answerLateForm = "hphm=" + UrlEncode(Gbk("粤B22222"), true, true) + "&";
+    run.answerLateUntilUtf8 = c.logged[1] ? c.logged[1] : c.logged[0];
     auto checkRun = run.Run(service.BaseUrl() + "/query", true);
 
     EXPECT_EQ(run.RowOf("粤B11111").value, kAvailable);
@@ -134,17 +138,25 @@ TEST(CheckManners, ADroppedAnswerIsAskedOnceMoreOnANewConnection) {
     run.http.noDataTimeoutSeconds = 1;
     run.droppedRetries = c.retries;
     run.Add({"粤B11111", "粤B22222", "粤B99999"});
-    run.Run(service.BaseUrl() + "/query", true);
+    // Not through the pool: libcurl sends a request again by itself when a
+    // connection it reused turns out closed, which would hide the drop.
+    run.Run(service.BaseUrl() + "/query", false);
 
     const ListRow row = run.RowOf("粤B11111");
     EXPECT_EQ(row.value, c.answered ? kAvailable : kNoAnswer);
     EXPECT_EQ(row.texts[kNoteColumn], c.answered ? "" : Gbk("Err.失败"));
     EXPECT_EQ(AskedAt(run, "粤B11111").size(), static_cast<std::size_t>(1 + c.retries));
+    EXPECT_EQ(CountContaining(run.told->newConnectionForms, "hphm=" + UrlEncode(Gbk("粤B11111"), true, true) + "&"),
+              c.retries)
+        << "the second try goes on a new connection";
     // A plate whose answer is always dropped is asked 1 + retries times, then fails.
     EXPECT_EQ(run.RowOf("粤B99999").texts[kNoteColumn], Gbk("Err.失败"));
     EXPECT_EQ(AskedAt(run, "粤B99999").size(), static_cast<std::size_t>(1 + c.retries));
     EXPECT_EQ(run.RowOf("粤B22222").value, kAvailable);
-    EXPECT_LE(Stats(service)["mostInFlight"].get<int>(), 2);
+    // The second try is one of the two: the run never had three out. (Counted
+    // by the run's side: the stand-in counts a request the run is done with a
+    // moment longer, a hung one until it sees the connection gone.)
+    EXPECT_LE(run.told->mostInFlight, 2);
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -39,7 +41,14 @@ struct HttpRun {
     std::vector<std::string> log, progress, pauses;
     std::vector<std::int64_t> logMs;  // when each log line came (steady ms)
     std::vector<std::pair<std::int64_t, std::string>> requests;
+    std::condition_variable logged;  // a log line came
+    int inFlight = 0, mostInFlight = 0;  // requests the run had out at once, as the run sees them
+    std::vector<std::string> newConnectionForms;  // the forms asked on a new connection
   };
+  // The answer to this form prefix ("hphm=…&") reaches the run only once the
+  // log holds a line with answerLateUntilUtf8: it was on its way while that
+  // happened. (Two requests in flight finish in either order otherwise.)
+  std::string answerLateForm, answerLateUntilUtf8;
   std::shared_ptr<Told> told = std::make_shared<Told>();
 
   void Add(const std::vector<std::string>& platesUtf8) {
@@ -56,12 +65,28 @@ struct HttpRun {
     CheckRunEnvironment env;
     env.plates = plates;
     auto told = this->told;
-    auto post = [client, url, http = http, told](const std::string& form, bool newConnection) {
+    auto post = [client, url, http = http, told, lateForm = answerLateForm, lateUntil = answerLateUntilUtf8](
+                    const std::string& form, bool newConnection) {
       {
         std::lock_guard lock(told->mutex);
         told->requests.emplace_back(SteadyMs(), form);
+        told->mostInFlight = std::max(told->mostInFlight, ++told->inFlight);
+        if (newConnection) told->newConnectionForms.push_back(form);
       }
-      return client->Post(url, form, http, newConnection);
+      QueryReply reply = client->Post(url, form, http, newConnection);
+      {
+        std::lock_guard lock(told->mutex);
+        --told->inFlight;
+      }
+      if (!lateForm.empty() && form.starts_with(lateForm)) {
+        std::unique_lock lock(told->mutex);
+        const bool came = told->logged.wait_for(lock, std::chrono::seconds(30), [&] {
+          return std::any_of(told->log.begin(), told->log.end(),
+                             [&](const std::string& line) { return line.find(lateUntil) != std::string::npos; });
+        });
+        EXPECT_TRUE(came) << "no log line with " << lateUntil;
+      }
+      return reply;
     };
     env.query = [post](const std::string& form) { return post(form, false); };
     env.queryOnNewConnection = [post](const std::string& form) { return post(form, true); };
@@ -77,6 +102,7 @@ struct HttpRun {
       std::lock_guard lock(told->mutex);
       told->log.push_back(GbkToUtf8(line));
       told->logMs.push_back(SteadyMs());
+      told->logged.notify_all();
     };
     env.showProgress = [told](const CheckProgress& progress) {
       std::lock_guard lock(told->mutex);

@@ -14,8 +14,18 @@ namespace {
 
 using test::ServiceProcess;
 
+// No announcement leaves no empty line.
 std::string OpeningLines(const std::string& announcement) {
-  return std::string(41, '-') + "\r\n" + announcement + "\r\n" + Gbk("----实际以官方查询为准，数据仅供参考-----") + "\r\n";
+  return std::string(41, '-') + "\r\n" + (announcement.empty() ? "" : announcement + "\r\n") +
+         Gbk("----实际以官方查询为准，数据仅供参考-----") + "\r\n";
+}
+
+// Without a line count the box still holds line 1, selected, and the log says why.
+const char* const kLineOneNote = "14:03:27 >>> 信息服务器没有给出查询线路数，使用线路1\r\n";
+
+void ExpectLineOneOnly(const test::FakeWindow& window) {
+  EXPECT_EQ(window.lines, std::vector<std::string>{Gbk("   线路[ 1 ]")});
+  EXPECT_EQ(window.lineIndex, 0);
 }
 
 // What the window front end wires into the App.
@@ -40,7 +50,7 @@ TEST(StartupLoaderOverHttp, FillsTheLogAndTheLineBoxFromTheInformationServer) {
   EXPECT_EQ(fake.window->regions.size(), 53u);
 }
 
-TEST(StartupLoaderOverHttp, AnUnreachableServerLeavesAnEmptyLineNoLinesAndSaysSo) {
+TEST(StartupLoaderOverHttp, AnUnreachableServerLeavesLineOneAndSaysSo) {
   std::string url;
   {
     ServiceProcess gone({});
@@ -52,9 +62,8 @@ TEST(StartupLoaderOverHttp, AnUnreachableServerLeavesAnEmptyLineNoLinesAndSaysSo
   UseRealHttp(fake);
   LoadReferenceLists(fake.app);
   EXPECT_EQ(fake.log->text, OpeningLines("") + "14:03:27 >>> " + Gbk("信息服务器没有应答（") + url +
-                                Gbk("）：公告和查询线路暂不可用") + "\r\n");
-  EXPECT_TRUE(fake.window->lines.empty());
-  EXPECT_EQ(fake.window->lineIndex, -1);
+                                Gbk("）：公告和查询线路暂不可用") + "\r\n" + Gbk(kLineOneNote));
+  ExpectLineOneOnly(*fake.window);
 }
 
 TEST(StartupLoaderOverHttp, AHangingServerHoldsTheLoaderOnlyUntilTheTimeOut) {
@@ -69,14 +78,15 @@ TEST(StartupLoaderOverHttp, AHangingServerHoldsTheLoaderOnlyUntilTheTimeOut) {
   EXPECT_EQ(fake.window->lines.size(), 2u);
 }
 
-TEST(StartupLoaderOverHttp, ALineCountThatIsNoNumberGivesNoLines) {
+TEST(StartupLoaderOverHttp, ALineCountThatIsNoNumberGivesLineOne) {
   ServiceProcess info({"--info-lines", "abc"});
   ASSERT_TRUE(info.Started());
   test::FakeApp fake;
   fake.app->UpdateSettings([&](Settings& s) { s.infoServerUrl = info.BaseUrl(); });
   UseRealHttp(fake);
   LoadReferenceLists(fake.app);
-  EXPECT_TRUE(fake.window->lines.empty());
+  ExpectLineOneOnly(*fake.window);
+  EXPECT_TRUE(fake.log->text.ends_with(Gbk(kLineOneNote))) << GbkToUtf8(fake.log->text);
 }
 
 }  // namespace

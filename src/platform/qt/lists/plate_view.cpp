@@ -39,9 +39,10 @@ void ShowPlateCount(MainWindow* window, ListTableModel* model) {
   window->PlateCountLabel()->setText(text);
 }
 
-// Rows a check has just written change a few at a time; a wider change (the
-// reset at a run's start, a tick of every row) is not a current row.
-constexpr int kWidestFollowedChange = 8;
+// Rows a check has just written change a few at a time, a few dozen when the
+// window was busy between two repaints; a wider change (the reset at a run's
+// start, a tick of every row) is not a current row.
+constexpr int kWidestFollowedChange = 64;
 
 // With the option ticked and a check running ("停止查询" usable), the row a
 // check has just written is scrolled into view.

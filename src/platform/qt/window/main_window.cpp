@@ -161,7 +161,7 @@ void MainWindow::BuildCheckPage(QWidget* page) {
   legend->setProperty("legend", true);
   AnchorEdges(legend, kGrowRight);
   // How far a check is: rows done of the run's rows, its rate and the time left.
-  checkProgress_ = Place(new QProgressBar(group), "进度条_查询", 10, 186, 440, 22);
+  checkProgress_ = Place(new QProgressBar(group), "进度条_查询", 10, 186, 440, 20);
   checkProgress_->setRange(0, 1);
   checkProgress_->setValue(0);
   checkProgress_->setFormat(QStringLiteral("0 / 0"));
