@@ -97,6 +97,9 @@ TEST(CliMessages, TheLogicsLinesGetTheirEnglishSayingTheSame) {
   tally.elapsedMs = 5'000;
   lines.push_back(GbkToUtf8(CheckEndLine(tally)));
   lines.push_back(GbkToUtf8(CheckPauseLine(Gbk("Token错误"))));
+  lines.push_back(GbkToUtf8(CheckSlowDownLine(429, 2)));
+  lines.push_back(GbkToUtf8(CheckFoundEnoughLine(10)));
+  lines.push_back(GbkToUtf8(CheckFailedAgainLine(2)));
   lines.push_back(GbkToUtf8(PlainHttpWarning("http://192.0.2.7/query")));
   for (const CheckProgress& progress : {CheckProgress{0, 5}, CheckProgress{3, 5, 120, -1}, CheckProgress{3, 5, 38, 125}})
     lines.push_back("已查询 " + std::to_string(progress.done) + " / " + std::to_string(progress.total) + "  " +

@@ -38,10 +38,10 @@ TEST(TableExportTest, CsvFieldsAreQuotedAndNeverRunAsFormulas) {
 
 TEST(TableExportTest, ARowsCsvHasItsPositionPlateNoteResultScoreAndTime) {
   ListModel plates(kPlateListLayout);
-  ListRow answered = test::PlateRow(Gbk("粤B1"), Gbk("2019-05-23"), false, kAvailable);
-  answered.answerTime = 1797330859;  // 2026-12-15 10:34:19, local time
-  const RowId first = plates.AppendRows({answered, test::PlateRow(Gbk("粤B2"), "=cmd|' /C calc'!A0"),
+  const RowId first = plates.AppendRows({test::PlateRow(Gbk("粤B1"), Gbk("2019-05-23"), false, kAvailable),
+                                         test::PlateRow(Gbk("粤B2"), "=cmd|' /C calc'!A0"),
                                          test::PlateRow(Gbk("粤B88"), Gbk("由外部导入,备注"), false, kAvailable)});
+  plates.SetAnswerTime(first, 1797330859);  // 2026-12-15 10:34:19, local time
   plates.SetCellColour(first + 1, kPlateNumberColumn, kBlack, kGrey, true);
   std::string csv;
   const auto collect = [&csv](std::string_view piece) {

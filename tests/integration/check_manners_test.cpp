@@ -107,13 +107,17 @@ TEST(CheckManners, ASlowDownAnswerIsAskedAgainAfterTheWaitWhileNoNewPlateGoesOut
     const std::int64_t paused = run.told->logMs.front();  // the run waits from (just before) this line
     const std::string slowPlate = "hphm=" + UrlEncode(Gbk("粤B11111"), true, true) + "&";
     for (const auto& [ms, form] : run.told->requests)
-      if (!form.starts_with(slowPlate) && ms > paused) EXPECT_GE(ms - paused, 500) << form;
+      if (!form.starts_with(slowPlate) && ms > paused) {
+        EXPECT_GE(ms - paused, 500) << form;
+      }
     EXPECT_EQ(AskedAt(run, "粤B33333").size(), 1u);
     // Once per pause in the log; the progress said how long.
     const int pauses = c.logged[1] ? 2 : 1;
     EXPECT_EQ(CountContaining(run.told->log, "查询服务要求稍候："), pauses);
     for (const char* line : c.logged)
-      if (line) EXPECT_EQ(CountContaining(run.told->log, line), 1) << line;
+      if (line) {
+        EXPECT_EQ(CountContaining(run.told->log, line), 1) << line;
+      }
     EXPECT_GE(CountContaining(run.told->progress, "查询服务要求稍候："), 1);
     EXPECT_LE(Stats(service)["mostInFlight"].get<int>(), 2);
   }
