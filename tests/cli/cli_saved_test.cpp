@@ -95,11 +95,14 @@ TEST_F(CliSaved, CheckSavedKeepsEachResultAndAsksOnlyWhatHasNone) {
 // --saved --failed (重查失败): only the rows whose result is 失败 are asked
 // again, in list order, and updated in place; the others keep theirs.
 TEST_F(CliSaved, CheckSavedFailedAsksOnlyTheFailedRows) {
-  // 粤B33333's answer is dropped on the first try and on the second; 粤B44444
-  // is answered 503 five times: both fail in the first run and are answered
-  // when asked again.
+  // 粤B44444 is answered 503 five times: it fails in the first run and is
+  // answered when asked again.
+  // 粤B33333's answer is dropped three times: the try and the second try of
+  // the first run take two, or all three when libcurl sends the try once more
+  // by itself (it does so on a kept connection found closed); either way the
+  // row fails, and the run with --failed gets its answer.
   test::ServiceProcess service({"--query-token", "tok", "--query-fault", "粤B33333=drop", "--query-fault-times",
-                                "粤B33333=2", "--query-status", "粤B44444=503/0x5", "--query-answer",
+                                "粤B33333=3", "--query-status", "粤B44444=503/0x5", "--query-answer",
                                 "粤B11111=已占用"});
   ASSERT_TRUE(service.Started()) << service.Output();
   ASSERT_EQ(List({"add"}, "粤B12345\n粤B33333\n粤B11111\n粤B44444\n").status, kExitOk);
